@@ -18,6 +18,7 @@ bool by_order(const Component* a, const Component* b) {
 }  // namespace
 
 Engine::Engine(EngineConfig config) : random_(config.seed) {
+    if (config.make_prefs) config.prefs = config.make_prefs(log_);
     if (!config.prefs) config.prefs = std::make_unique<MemoryPrefsBackend>();
     prefs_ = std::make_unique<PrefsStore>(std::move(config.prefs));
     log_.set_clock([this](int& frame, double& time) {

@@ -46,6 +46,8 @@ using SceneBuilder = std::function<void(Engine&)>;
 struct EngineConfig {
     std::uint64_t seed = 1;
     std::unique_ptr<PrefsBackend> prefs;  // memory-only when empty
+    // Builds the backend once the engine's log exists (the file backend reports through it).
+    std::function<std::unique_ptr<PrefsBackend>(Log&)> make_prefs;
 };
 
 class Engine {
@@ -79,6 +81,10 @@ public:
     float time_scale() const { return time_scale_; }
     void set_time_scale(float s) { time_scale_ = s < 0 ? 0 : s; }
     int frame_count() const { return frame_count_; }
+
+    // Pointer coordinate space in pixels (origin top-left); the window or --screen sets it.
+    glm::ivec2 screen_size() const { return screen_size_; }
+    void set_screen_size(glm::ivec2 size) { screen_size_ = glm::max(size, glm::ivec2(1)); }
 
     // --- shared facilities
     Log& log() { return log_; }
@@ -214,6 +220,7 @@ private:
     double time_ = 0, unscaled_time_ = 0, fixed_accumulator_ = 0;
     float delta_ = 0, unscaled_delta_ = 0, time_scale_ = 1;
     int frame_count_ = 0;
+    glm::ivec2 screen_size_{720, 1280};
     // Counts frames begun; a wait started during or before frame N is first checked in frame N+1.
     std::uint64_t frame_serial_ = 0;
     bool in_fixed_step_ = false;

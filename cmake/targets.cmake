@@ -1,0 +1,23 @@
+# Everything that exists links into fr_everything, which the executable and the benchmarks use.
+add_library(fr_everything INTERFACE)
+foreach(lib platform_base platform_input platform_core platform_path platform_tween platform_physics
+            platform_media platform_ui content game)
+  if(TARGET fr_${lib})
+    target_link_libraries(fr_everything INTERFACE fr_${lib})
+  endif()
+endforeach()
+
+frostrun_module(app src/app everything)
+target_compile_definitions(fr_app PRIVATE FROSTRUN_DEFAULT_ASSET_DIR="${CMAKE_SOURCE_DIR}/data")
+
+add_executable(frostrun src/app/entry/desktop_main.cpp)
+target_link_libraries(frostrun PRIVATE fr_app)
+
+if(FROSTRUN_BENCH)
+  file(GLOB bench_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+  foreach(src ${bench_sources})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    target_link_libraries(${name} PRIVATE fr_app benchmark::benchmark benchmark::benchmark_main)
+  endforeach()
+endif()

@@ -1,0 +1,26 @@
+// Builds an Engine for a run: seed, save folder, component types, the scene from data/.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "app/options.hpp"
+#include "platform/core/engine.hpp"
+
+namespace fr {
+
+class GameSetup {
+public:
+    GameSetup(const Options& options, std::uint64_t seed);
+    Engine& engine() { return *engine_; }
+    // Loads scene 0; false (with the reason logged) when the scene data cannot be read.
+    bool load_first_scene();
+
+private:
+    std::unique_ptr<Engine> engine_;
+};
+
+// The folder with the game's own data (scene files, fonts): $FROSTRUN_ASSETS, else the build's source tree.
+std::filesystem::path asset_dir();
+
+}  // namespace fr
