@@ -20,7 +20,7 @@ else()
 endif()
 target_include_directories(fr_game ${game_scope} ${CMAKE_SOURCE_DIR}/src)
 foreach(lib platform_base platform_input platform_core platform_path platform_tween platform_physics
-            platform_media platform_ui content)
+            platform_media platform_ui platform_sdk content)
   if(TARGET fr_${lib})
     target_link_libraries(fr_game ${game_scope} fr_${lib})
   endif()

@@ -1,7 +1,7 @@
 # Everything that exists links into fr_everything, which the executable and the benchmarks use.
 add_library(fr_everything INTERFACE)
 foreach(lib platform_base platform_input platform_core platform_path platform_tween platform_physics
-            platform_media platform_ui content game)
+            platform_media platform_ui platform_sdk content game)
   if(TARGET fr_${lib})
     target_link_libraries(fr_everything INTERFACE fr_${lib})
   endif()
