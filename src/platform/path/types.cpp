@@ -1,0 +1,14 @@
+#include "platform/path/types.hpp"
+
+#include "platform/path/path_builder.hpp"
+#include "platform/path/path_follower.hpp"
+
+namespace fr {
+
+void register_platform_path_types(TypeRegistry& registry) {
+    registry.add<PathComponent>();
+    registry.add<PathBuilder>();
+    registry.add<PathFollowerBase>();
+}
+
+}  // namespace fr
