@@ -28,7 +28,7 @@ Engine::Engine(EngineConfig config) : random_(config.seed) {
 }
 
 Engine::~Engine() {
-    for (auto& s : services_) s.second->before_scene_unload();
+    for_each_service([&](EngineService& s) { s.before_scene_unload(); });
     auto roots = root_list_;
     for (auto* r : roots) destroy_now(*r);
     for (auto& r : routines_) {
@@ -41,6 +41,11 @@ Engine::~Engine() {
 
 // ---------------------------------------------------------------- frame loop
 
+// By index: a hook may create a service, which can move the list.
+void Engine::for_each_service(const std::function<void(EngineService&)>& fn) {
+    for (std::size_t i = 0; i < services_.size(); ++i) fn(*services_[i].second);
+}
+
 void Engine::frame(float unscaled_dt) {
     if (!(unscaled_dt >= 0)) unscaled_dt = 0;  // also catches NaN
     unscaled_dt = std::min(unscaled_dt, kMaxFrameDelta);
@@ -51,14 +56,14 @@ void Engine::frame(float unscaled_dt) {
     time_ += delta_;
 
     apply_input();
-    for (auto& s : services_) s.second->input_step();
+    for_each_service([&](EngineService& s) { s.input_step(); });
     flush_starts();
     run_fixed_steps();
     flush_starts();
     run_updates();
     run_routines();
     run_delayed_calls();
-    for (auto& s : services_) s.second->late_step();
+    for_each_service([&](EngineService& s) { s.late_step(); });
     flush_destroys();
     if (pending_scene_) {
         const int index = *pending_scene_;
@@ -113,7 +118,7 @@ void Engine::run_fixed_steps() {
         for (Component* c : sorted_live_components()) {
             if (c->started_ && !c->destroy_pending_ && c->is_active_and_enabled()) c->fixed_update();
         }
-        for (auto& s : services_) s.second->fixed_step(kFixedStep);
+        for_each_service([&](EngineService& s) { s.fixed_step(kFixedStep); });
         in_fixed_step_ = false;
     }
     if (fixed_accumulator_ < 0) fixed_accumulator_ = 0;
@@ -582,7 +587,7 @@ void Engine::do_scene_load(int index) {
         log_.error("Scene " + std::to_string(index) + " does not exist; staying in the current scene");
         return;
     }
-    for (auto& s : services_) s.second->before_scene_unload();
+    for_each_service([&](EngineService& s) { s.before_scene_unload(); });
     flush_destroys();
     auto roots = root_list_;
     for (auto* r : roots) {
@@ -594,7 +599,7 @@ void Engine::do_scene_load(int index) {
     begin_batch();
     scenes_[static_cast<std::size_t>(index)](*this);
     end_batch();
-    for (auto& s : services_) s.second->after_scene_load();
+    for_each_service([&](EngineService& s) { s.after_scene_load(); });
 }
 
 }  // namespace fr

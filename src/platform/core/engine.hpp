@@ -158,6 +158,7 @@ private:
         std::function<void()> call;
     };
 
+    void for_each_service(const std::function<void(EngineService&)>& fn);
     void apply_input();
     void flush_starts();
     void run_fixed_steps();

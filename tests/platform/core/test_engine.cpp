@@ -220,6 +220,26 @@ TEST_F(EngineTest, FrameOrderIsFixed) {
     EXPECT_EQ(order, expected);
 }
 
+// A hook that creates services while the engine walks its service list.
+template <int N>
+class Spawner : public EngineService {
+public:
+    explicit Spawner(Engine& e) : engine(e) {}
+    Engine& engine;
+    int steps = 0;
+    void late_step() override {
+        ++steps;
+        if constexpr (N < 8) engine.service<Spawner<N + 1>>();
+    }
+};
+
+TEST_F(EngineTest, ServicesCreatedInsideAHookAreSafe) {
+    engine.service<Spawner<0>>();
+    for (int i = 0; i < 10; ++i) engine.frame(0.016f);
+    EXPECT_EQ(engine.service<Spawner<0>>().steps, 10);
+    EXPECT_GT(engine.service<Spawner<8>>().steps, 0);
+}
+
 TEST_F(EngineTest, PhysicsStepsFollowScaledTimeAndLongFramesAreCapped) {
     auto& rec = engine.create_object("r").add_component<Recorder>();
     run(1, 0.0f);
