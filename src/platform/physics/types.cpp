@@ -1,0 +1,15 @@
+#include "platform/physics/types.hpp"
+
+#include "platform/physics/collider.hpp"
+#include "platform/physics/rigidbody.hpp"
+
+namespace fr {
+
+void register_platform_physics_types(TypeRegistry& registry) {
+    registry.add<BoxCollider>();
+    registry.add<SphereCollider>();
+    registry.add<CapsuleCollider>();
+    registry.add<Rigidbody>();
+}
+
+}  // namespace fr
