@@ -21,3 +21,15 @@ if(FROSTRUN_BENCH)
     target_link_libraries(${name} PRIVATE fr_app benchmark::benchmark benchmark::benchmark_main)
   endforeach()
 endif()
+
+# End-to-end tests: the real scene in-process, and the real executable.
+file(GLOB e2e_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.cpp)
+if(e2e_sources)
+  add_executable(test_e2e ${e2e_sources})
+  target_include_directories(test_e2e PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(test_e2e PRIVATE fr_app GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_compile_definitions(test_e2e PRIVATE FROSTRUN_EXE="$<TARGET_FILE:frostrun>"
+                                              FROSTRUN_DATA="${CMAKE_SOURCE_DIR}/data")
+  add_dependencies(test_e2e frostrun)
+  add_test(NAME e2e COMMAND test_e2e --gtest_brief=1)
+endif()
