@@ -20,6 +20,8 @@ private:
     std::unique_ptr<Engine> engine_;
 };
 
+void register_all_types(TypeRegistry& types);
+
 // The folder with the game's own data (scene files, fonts): $FROSTRUN_ASSETS, else the build's source tree.
 std::filesystem::path asset_dir();
 
