@@ -99,6 +99,12 @@ TEST(ShortScaleTest, IntAmounts) {
         {-2147483647, 1000000, true, "-2 B"},
         // Each step goes through a float, which holds 999,999,999 as 10^9.
         {999999999, 0, true, "1 B"},
+        // The money labels' rows where the amount is a whole number.
+        {1000000, 1000000, true, "1 M"},
+        {999999, 1000000, true, "999,999 "},
+        {-1234567, 1000000, true, "-1 M"},
+        {12345, 1000000, true, "12,345 "},
+        {1000, 0, false, "1 thousand"},
     };
     for (const auto& c : cases) {
         for (int precision : {0, 3, 7}) {
