@@ -315,7 +315,7 @@ TEST_F(AdSdkTest, BannerLoadsWhenCreatedAndReportsRevenueWhenVisible) {
     run(1);
     EXPECT_EQ(ev.take(), (std::vector<std::string>{"banner.loaded B", "banner.revenue B"}));
     ASSERT_EQ(sdk.views().size(), 1u);
-    const AdViewState& v = sdk.views()[0];
+    const AdViewState v = sdk.views()[0];
     EXPECT_TRUE(v.loaded && v.shown);
     EXPECT_EQ(v.position, AdViewPosition::BottomCenter);
     EXPECT_EQ(v.background, (Color{1, 1, 1, 1}));
