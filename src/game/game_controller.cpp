@@ -42,9 +42,8 @@ void GameEvent::raise() {
 }
 
 std::size_t GameEvent::size() const {
-    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [this](const Entry& e) {
-        return !e.removed && !owner_gone(e);
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        entries_.begin(), entries_.end(), [this](const Entry& e) { return !e.removed && !owner_gone(e); }));
 }
 
 // ---------------------------------------------------------------- GameController

@@ -15,7 +15,9 @@ FR_DEFINE_COMPONENT(ColoredRoad) {
     type.field("blocksCount", &ColoredRoad::blocksCount);
 }
 
-void ColoredRoad::start() { GenerateColoredScale(); }
+void ColoredRoad::start() {
+    GenerateColoredScale();
+}
 
 std::string ColoredRoad::label_for(int i) {
     // The unit suffix exactly as the labels show it: a space, U+FFFD, a lowercase c.

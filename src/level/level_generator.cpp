@@ -62,7 +62,8 @@ LevelPathBuilder* LevelGenerator::path_builder() {
     if (!path_builder_) path_builder_ = engine().find_object_of_type<LevelPathBuilder>();
     if (!path_builder_ && !reported_no_builder_) {
         reported_no_builder_ = true;
-        engine().log().error("LevelGenerator: the scene has no LevelPathBuilder; no path points are collected");
+        engine().log().error(
+            "LevelGenerator: the scene has no LevelPathBuilder; no path points are collected");
     }
     return path_builder_.get();
 }
@@ -86,7 +87,9 @@ void LevelGenerator::start() {
     }
 }
 
-void LevelGenerator::SetTrackLength(int length) { TrackLength = length; }
+void LevelGenerator::SetTrackLength(int length) {
+    TrackLength = length;
+}
 
 Transform* LevelGenerator::SpawnTrackAt(glm::vec3 pos, bool isStart, bool /*isBeforeEnd*/, bool isEnd,
                                         bool /*isPuzzle*/) {
@@ -121,8 +124,8 @@ Transform* LevelGenerator::SpawnTrackAt(glm::vec3 pos, bool isStart, bool /*isBe
 Transform* LevelGenerator::end_of(Transform& piece) {
     Transform* end = piece.find(kEnd);
     if (!end) {
-        engine().log().error("LevelGenerator: piece '" + piece.game_object().name() + "' has no child '" + kEnd +
-                             "'; the track stops at this piece");
+        engine().log().error("LevelGenerator: piece '" + piece.game_object().name() + "' has no child '" +
+                             kEnd + "'; the track stops at this piece");
     }
     return end;
 }
@@ -179,7 +182,8 @@ bool LevelGenerator::RelocateBridge(Transform& track) {
     const glm::vec3 p2 = button2Pos.transform().local_position();
     const glm::vec3 b = bridge.transform().local_position();
 
-    auto place = [this](const Ref<GameObject>& original, const char* field, GameObject& anchor) -> GameObject* {
+    auto place = [this](const Ref<GameObject>& original, const char* field,
+                        GameObject& anchor) -> GameObject* {
         if (!original) {
             engine().log().error(std::string("LevelGenerator: '") + field + "' is not set; no button on '" +
                                  anchor.name() + "'");
@@ -262,7 +266,8 @@ void LevelGenerator::GenerateTrackCollectables(Transform& track, int length) {
     GameObject* first = fireFirst ? fireTemplate.get() : iceTemplate.get();
     GameObject* second = fireFirst ? iceTemplate.get() : fireTemplate.get();
     if (!first || !second) {
-        engine().log().error(std::string("LevelGenerator: '") + (fireTemplate ? "iceTemplate" : "fireTemplate") +
+        engine().log().error(std::string("LevelGenerator: '") +
+                             (fireTemplate ? "iceTemplate" : "fireTemplate") +
                              "' is not set; no pickups are laid");
         return;
     }

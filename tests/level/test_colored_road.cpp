@@ -11,7 +11,9 @@
 namespace fr {
 namespace {
 
-const std::string kSuffix = " \xEF\xBF\xBD" "c";
+const std::string kSuffix =
+    " \xEF\xBF\xBD"
+    "c";
 const glm::vec3 kTemplatePos{3.0f, 1.0f, 2.0f};
 
 class ColoredRoadTest : public ::testing::Test {
@@ -45,10 +47,10 @@ protected:
 };
 
 TEST_F(ColoredRoadTest, DefaultScaleMatchesTheTable) {
-    const int rgb[21][3] = {{0, 255, 255},  {0, 255, 220}, {0, 255, 185}, {0, 255, 150}, {0, 255, 115},
-                            {0, 255, 80},   {90, 255, 0},  {105, 255, 0}, {120, 255, 0}, {135, 255, 0},
-                            {150, 255, 0},  {165, 255, 0}, {255, 255, 0}, {255, 245, 0}, {255, 210, 0},
-                            {255, 175, 0},  {255, 140, 0}, {255, 105, 0}, {255, 70, 0},  {255, 35, 0},
+    const int rgb[21][3] = {{0, 255, 255}, {0, 255, 220}, {0, 255, 185}, {0, 255, 150}, {0, 255, 115},
+                            {0, 255, 80},  {90, 255, 0},  {105, 255, 0}, {120, 255, 0}, {135, 255, 0},
+                            {150, 255, 0}, {165, 255, 0}, {255, 255, 0}, {255, 245, 0}, {255, 210, 0},
+                            {255, 175, 0}, {255, 140, 0}, {255, 105, 0}, {255, 70, 0},  {255, 35, 0},
                             {255, 0, 0}};
     engine.frame(0.02f);  // the scale is laid when the scene starts
     std::vector<GameObject*> row = blocks();
@@ -90,7 +92,8 @@ TEST_F(ColoredRoadTest, BlockCountIsTheLastIndexComparedAsAFloat) {
             EXPECT_EQ(row[i]->get_component<MeshRenderer>()->shared_material(), shared);
         }
         if (row.size() > 3) {
-            EXPECT_EQ(label(*row.back()), std::to_string(10 * static_cast<int>(c.blocks - 1) - 100) + kSuffix);
+            EXPECT_EQ(label(*row.back()),
+                      std::to_string(10 * static_cast<int>(c.blocks - 1) - 100) + kSuffix);
             EXPECT_EQ(row[3]->transform().local_position().x, kTemplatePos.x - 6.0f);
         }
     }

@@ -10,7 +10,9 @@
 namespace fr::test {
 namespace {
 
-GameObject* find(GameObject& parent, const char* name) { return parent.find_child(name); }
+GameObject* find(GameObject& parent, const char* name) {
+    return parent.find_child(name);
+}
 
 std::vector<std::string> names(const std::vector<Ref<GameObject>>& list) {
     std::vector<std::string> out;
@@ -82,7 +84,8 @@ TEST(TrackAssembly, ChainsDrawnPiecesEndToEndInTheStatedDrawOrder) {
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             EXPECT_EQ(pieces[i]->transform().rotation(), glm::quat(1, 0, 0, 0));
             if (i > 0) {
-                EXPECT_EQ(pieces[i]->transform().position(), find(*pieces[i - 1], "End")->transform().position());
+                EXPECT_EQ(pieces[i]->transform().position(),
+                          find(*pieces[i - 1], "End")->transform().position());
             }
         }
     }
@@ -111,7 +114,8 @@ TEST(TrackAssembly, APieceWithoutARequiredChildEndsTheTrackThereAndSaysWhich) {
     for (Case c : {Case{"Track1", "End", 1}, {"TrackEnd", "bridge3", 2}, {"Track1", "button2Pos", 1}}) {
         SCOPED_TRACE(std::string(c.piece) + "/" + c.child);
         TrackScene scene(1);
-        Ref<GameObject>& slot = std::string(c.piece) == "Track1" ? scene.generator->Track1 : scene.generator->TrackEnd;
+        Ref<GameObject>& slot =
+            std::string(c.piece) == "Track1" ? scene.generator->Track1 : scene.generator->TrackEnd;
         slot = &scene.make_piece(c.piece, {.missing = c.child});
         scene.generator->genericTracks.push_back(scene.generator->Track2);
         scene.generator->genericTracks.push_back(scene.generator->Track2);
@@ -121,7 +125,8 @@ TEST(TrackAssembly, APieceWithoutARequiredChildEndsTheTrackThereAndSaysWhich) {
 
         EXPECT_EQ(scene.pieces().size(), c.pieces);
         EXPECT_TRUE(scene.engine.log().contains(std::string("LevelGenerator: piece '") + c.piece +
-                                                "' has no child '" + c.child + "'; the track stops at this piece"));
+                                                "' has no child '" + c.child +
+                                                "'; the track stops at this piece"));
         EXPECT_FALSE(scene.path->has_path());
         // A piece missing a puzzle child is left as it was copied.
         GameObject* last = scene.pieces().back();
@@ -214,7 +219,8 @@ TEST_F(Puzzle, LevelOneAlwaysShowsThePlainBridgeButStillDrawsAndPlacesGates) {
         EXPECT_FALSE(find(p, "bridge3")->active_self());
         EXPECT_FALSE(find(p, "button1Pos")->child(0)->active_self());
         EXPECT_FALSE(find(p, "button2Pos")->child(0)->active_self());
-        EXPECT_EQ(find(p, "bridge")->transform().local_position(), glm::vec3(kBridge.x, kBridge.y, kButton1.z));
+        EXPECT_EQ(find(p, "bridge")->transform().local_position(),
+                  glm::vec3(kBridge.x, kBridge.y, kButton1.z));
         EXPECT_TRUE(find(p, "buttonG1Pos")->child(0)->active_self());
         EXPECT_TRUE(find(p, "buttonG2Pos")->child(0)->active_self());
     }
@@ -258,8 +264,18 @@ TEST(CombinedPath, DropsTheFirstWaypointAndTurnsNormalsUpOnlyWhenThereArePoints)
     EXPECT_FALSE(scene.path->has_path());
     EXPECT_EQ(scene.path->global_normal_angle(), 0.0f);
 
+    // One point left after the drop makes no path: nothing changes.
+    for (glm::vec3 p : {glm::vec3(9, 9, 9), glm::vec3(1, 0, 1)}) {
+        scene.builder->waypoints.emplace_back(&scene.make_child(*scene.templates, "W", p));
+    }
+    scene.generator->GenerateCombinedPath();
+    EXPECT_FALSE(scene.path->has_path());
+    EXPECT_EQ(scene.path->global_normal_angle(), 0.0f);
+    scene.builder->waypoints.clear();
+
     std::vector<glm::vec3> points{{50, 0, -50}, {0, 0, 0}, {0, 0, 10}, {3, 1, 20}};
-    for (glm::vec3 p : points) scene.builder->waypoints.emplace_back(&scene.make_child(*scene.templates, "W", p));
+    for (glm::vec3 p : points)
+        scene.builder->waypoints.emplace_back(&scene.make_child(*scene.templates, "W", p));
     scene.generator->GenerateCombinedPath();
     ASSERT_TRUE(scene.path->has_path());
     EXPECT_EQ(scene.path->global_normal_angle(), 90.0f);
@@ -267,7 +283,9 @@ TEST(CombinedPath, DropsTheFirstWaypointAndTurnsNormalsUpOnlyWhenThereArePoints)
     EXPECT_EQ(scene.path->point_at_distance(0.0f), points[1]);
     EXPECT_EQ(scene.path->point_at_distance(scene.path->length()), points[3]);
     EXPECT_NEAR(scene.path->point_at_distance(scene.path->length()).y, 1.0f, 1e-5f);  // in full 3D
-    EXPECT_GT(glm::distance(scene.path->point_at_distance(scene.path->closest_distance(points[0])), points[0]), 40.0f);
+    EXPECT_GT(
+        glm::distance(scene.path->point_at_distance(scene.path->closest_distance(points[0])), points[0]),
+        40.0f);
 }
 
 TEST(CombinedPath, TheWholeTrackGivesOnePathThroughItsPoints) {

@@ -63,7 +63,8 @@ public:
                                      &generator->Track4, &generator->Track5, &generator->Track6,
                                      &generator->Track7, &generator->Track8, &generator->Track9};
         for (int i = 0; i < 9; ++i) {
-            *tracks[i] = &make_piece("Track" + std::to_string(i + 1), {{0.5f * i, 0.0f, 10.0f + i}, i % 2 == 1});
+            *tracks[i] =
+                &make_piece("Track" + std::to_string(i + 1), {{0.5f * i, 0.0f, 10.0f + i}, i % 2 == 1});
         }
         generator->TrackEnd = &make_piece("TrackEnd", {});
         generator->BridgeButtonBlueTemplate = &make_button("BlueBridgeButton");
@@ -86,7 +87,9 @@ public:
         GameObject& root = engine.create_object(name, templates);
         root.transform().set_local_position({40.0f, 5.0f, -3.0f});
         root.transform().set_local_euler_angles({0.0f, 30.0f, 0.0f});  // copies must stand unrotated
-        auto wanted = [&](const char* child) { return !shape.missing || std::string(shape.missing) != child; };
+        auto wanted = [&](const char* child) {
+            return !shape.missing || std::string(shape.missing) != child;
+        };
         make_child(root, "Path", {0.0f, 0.0f, 1.0f}, "Path");
         if (wanted("End")) {
             make_child(root, "End", shape.end).transform().set_local_euler_angles({0.0f, 45.0f, 0.0f});
