@@ -9,13 +9,48 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/physics/shapes.hpp"
 
 namespace fr::physics {
+
+// A ray prepared for many box tests: reciprocal direction worked out once.
+class RaySlabs {
+public:
+    explicit RaySlabs(const Ray& ray) : origin_(ray.origin) {
+        for (int i = 0; i < 3; ++i) {
+            parallel_[i] = std::abs(ray.direction[i]) <= 1e-12f;
+            inverse_[i] = parallel_[i] ? 0.0f : 1.0f / ray.direction[i];
+        }
+    }
+    // Entry distance into the box within [0, max_distance] (0 from inside), or a negative value on a miss.
+    float enter(const Aabb& box, float max_distance) const {
+        float tmin = 0, tmax = max_distance;
+        for (int i = 0; i < 3; ++i) {
+            if (parallel_[i]) {
+                if (origin_[i] < box.min[i] || origin_[i] > box.max[i]) return -1.0f;
+                continue;
+            }
+            float t1 = (box.min[i] - origin_[i]) * inverse_[i];
+            float t2 = (box.max[i] - origin_[i]) * inverse_[i];
+            if (t1 > t2) std::swap(t1, t2);
+            tmin = t1 > tmin ? t1 : tmin;
+            tmax = t2 < tmax ? t2 : tmax;
+            if (tmin > tmax) return -1.0f;
+        }
+        return tmin;
+    }
+
+private:
+    glm::vec3 origin_;
+    glm::vec3 inverse_{0.0f};
+    bool parallel_[3];
+};
 
 class AabbTree {
 public:
@@ -127,7 +162,8 @@ void AabbTree::raycast(const Ray& ray, float max_distance, F&& fn) const {
         float t;
     };
     Stack<Entry> stack;
-    if (auto t = physics::raycast(ray, at(root_).box, max_distance)) stack.push({root_, *t});
+    const RaySlabs slabs(ray);
+    if (const float t = slabs.enter(at(root_).box, max_distance); t >= 0) stack.push({root_, t});
     while (!stack.empty()) {
         const Entry e = stack.pop();
         if (e.t > max_distance) continue;
@@ -138,16 +174,16 @@ void AabbTree::raycast(const Ray& ray, float max_distance, F&& fn) const {
             max_distance = next;
             continue;
         }
-        const auto t1 = physics::raycast(ray, at(n.child1).box, max_distance);
-        const auto t2 = physics::raycast(ray, at(n.child2).box, max_distance);
-        if (t1 && t2) {
-            const bool first_nearer = *t1 <= *t2;
-            stack.push(first_nearer ? Entry{n.child2, *t2} : Entry{n.child1, *t1});
-            stack.push(first_nearer ? Entry{n.child1, *t1} : Entry{n.child2, *t2});
-        } else if (t1) {
-            stack.push({n.child1, *t1});
-        } else if (t2) {
-            stack.push({n.child2, *t2});
+        const float t1 = slabs.enter(at(n.child1).box, max_distance);
+        const float t2 = slabs.enter(at(n.child2).box, max_distance);
+        if (t1 >= 0 && t2 >= 0) {
+            const bool first_nearer = t1 <= t2;
+            stack.push(first_nearer ? Entry{n.child2, t2} : Entry{n.child1, t1});
+            stack.push(first_nearer ? Entry{n.child1, t1} : Entry{n.child2, t2});
+        } else if (t1 >= 0) {
+            stack.push({n.child1, t1});
+        } else if (t2 >= 0) {
+            stack.push({n.child2, t2});
         }
     }
 }

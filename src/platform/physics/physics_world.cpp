@@ -13,6 +13,8 @@ namespace {
 constexpr float kContactSlop = 1e-6f;
 // Deepest-first push-outs per body and step: enough for a floor and a wall or two.
 constexpr int kContactPasses = 4;
+// A collider that has not moved for this many steps leaves the list that ray casts re-check.
+constexpr int kSettleSteps = 50;
 
 int depth_of(const GameObject& o) {
     int d = 0;
@@ -112,6 +114,7 @@ void PhysicsWorld::remove(Collider& c) {
     if (c.world_ != this) return;
     Entry& e = entries_[static_cast<std::size_t>(c.entry_)];
     tree_.remove(e.proxy);
+    if (e.moving) std::erase(moving_, c.entry_);
     e = Entry{};
     free_entries_.push_back(c.entry_);
     --live_entries_;
@@ -194,10 +197,30 @@ bool PhysicsWorld::sync_entry(Entry& e) {
     return true;
 }
 
-void PhysicsWorld::sync_transforms() {
-    for (auto& e : entries_) {
-        if (e.collider) sync_entry(e);
+void PhysicsWorld::sync_and_track(int index) {
+    Entry& e = entries_[static_cast<std::size_t>(index)];
+    if (!sync_entry(e)) return;
+    e.quiet_steps = 0;
+    if (!e.moving) {
+        e.moving = true;
+        moving_.push_back(index);
     }
+}
+
+void PhysicsWorld::sync_transforms() {
+    for (std::size_t j = 0; j < entries_.size(); ++j) {
+        if (entries_[j].collider) sync_and_track(static_cast<int>(j));
+    }
+    std::erase_if(moving_, [this](int j) {
+        Entry& e = entries_[static_cast<std::size_t>(j)];
+        if (++e.quiet_steps <= kSettleSteps) return false;
+        e.moving = false;
+        return true;
+    });
+}
+
+void PhysicsWorld::sync_moving() {
+    for (int j : moving_) sync_entry(entries_[static_cast<std::size_t>(j)]);
 }
 
 // ---------------------------------------------------------------- step
@@ -219,6 +242,11 @@ void PhysicsWorld::move_bodies(float dt) {
         Rigidbody& b = *bodies_[i];
         if (b.isKinematic || b.destroy_pending() || !b.is_active_and_enabled()) continue;
         glm::vec3 v = b.velocity;
+        if (!std::isfinite(v.x + v.y + v.z)) {
+            engine_.log().warning("Rigidbody on '" + b.game_object().name() +
+                                  "' had a non-finite velocity; set to zero");
+            v = glm::vec3(0.0f);
+        }
         if (b.useGravity) v += gravity_ * dt;
         if (b.drag > 0) v *= std::max(0.0f, 1.0f - b.drag * dt);
         b.velocity = v;
@@ -227,7 +255,7 @@ void PhysicsWorld::move_bodies(float dt) {
         resolve_contacts(b, body_colliders_[i]);
     }
     for (const auto& list : body_colliders_) {
-        for (int k : list) sync_entry(entries_[static_cast<std::size_t>(k)]);
+        for (int k : list) sync_and_track(k);
     }
 }
 
@@ -374,7 +402,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 dire
         return std::nullopt;
     }
     if (!(max_distance >= 0)) return std::nullopt;  // negative or NaN
-    if (auto_sync_) sync_transforms();
+    if (auto_sync_) sync_moving();
 
     const physics::Ray ray{origin, direction / len};
     std::optional<RaycastHit> best;

@@ -19,9 +19,12 @@
 //   applies to pushes and trigger pairs. Ray casts filter by their own layer mask only.
 // - Ray casts hit triggers unless asked not to, and a ray that starts inside a collider hits it at
 //   distance 0 (see shapes.hpp). Equal distances go to the collider created first.
-// - Ray casts first bring moved colliders up to date (auto sync, on by default), so they see transforms
-//   changed since the last step; with auto sync off they see the shapes of the last step or of the last
-//   sync_transforms().
+// - Every step starts by checking every collider for a changed transform or setting. Ray casts (with
+//   auto sync, the default) first re-check only the colliders that moved within the last second of
+//   steps, so a full scan of a thousand still colliders is paid once per step, not once per ray: a moving
+//   bridge or body is seen where it is now, while a collider that stood still for a second and then moved
+//   is seen at its new place from the next step on (or after sync_transforms()). With auto sync off, ray
+//   casts see the shapes of the last step or sync.
 // - Objects waiting for destruction are invisible to pairs and ray casts from the moment destroy is asked.
 #pragma once
 
@@ -91,6 +94,8 @@ private:
         physics::Shape shape;
         glm::mat4 matrix{0.0f};
         Collider::Params params{};
+        bool moving = false;  // listed in moving_
+        int quiet_steps = 0;  // steps since its shape last changed, while moving
     };
     struct Pair {
         std::uint64_t first_id, second_id;  // creation ids, first < second
@@ -102,6 +107,8 @@ private:
     void refresh_structure();
     Rigidbody* find_body(const Collider& c) const;
     bool sync_entry(Entry& e);
+    void sync_and_track(int index);
+    void sync_moving();
     void move_bodies(float dt);
     void resolve_contacts(Rigidbody& body, const std::vector<int>& colliders);
     void update_pairs();
@@ -114,6 +121,7 @@ private:
     std::vector<Entry> entries_;
     std::vector<int> free_entries_;
     std::size_t live_entries_ = 0;
+    std::vector<int> moving_;  // entries whose shape changed lately
 
     std::vector<Rigidbody*> bodies_;  // registered; sorted by depth, then creation id, on refresh
     bool structure_dirty_ = true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -239,6 +240,14 @@ TEST_F(PhysicsWorldTest, RaycastFindsTheNearestColliderOnMaskedLayers) {
     EXPECT_FLOAT_EQ(hit->distance, 19.5f);
 
     EXPECT_FALSE(world.raycast(origin, {0, -1, 0}, 19.0f, LayerMask::of({8})));
+    // A twin of the floor made later loses the tie.
+    GameObject& twin = object("twin", {0, 0, 0});
+    box(twin, {10, 1, 10});
+    twin.set_layer(8);
+    EXPECT_EQ(
+        &world.raycast(origin, {0, -1, 0}, physics::kInfinity, LayerMask::of({8}))->collider->game_object(),
+        &floor);
+    engine.destroy(twin);
     EXPECT_FALSE(world.raycast(origin, {0, -1, 0}, physics::kInfinity, LayerMask::of({7})));
     EXPECT_FALSE(world.raycast(origin, {0, 1, 0}));
     // A direction that is not unit length is normalised; a zero one hits nothing, with a warning.
@@ -247,9 +256,13 @@ TEST_F(PhysicsWorldTest, RaycastFindsTheNearestColliderOnMaskedLayers) {
     EXPECT_FALSE(world.raycast(origin, {0, 0, 0}));
     EXPECT_EQ(engine.log().count("Ray cast with a zero or non-finite origin or direction hits nothing"), 1);
 
-    // Moved since the last step: the ray sees the new place at once.
+    // A collider that stood still is re-checked by the next step; from then on, while it keeps moving,
+    // rays see each new place at once.
     floor.transform().set_position({0, -100, 0});
+    steps(1);
     EXPECT_FALSE(world.raycast(origin, {0, -1, 0}, 50.0f, LayerMask::of({8})));
+    floor.transform().set_position({0, 0, 0});
+    EXPECT_TRUE(world.raycast(origin, {0, -1, 0}, 50.0f, LayerMask::of({8})));
     EXPECT_FALSE(floor.get_component<BoxCollider>()->attached_rigidbody());
 }
 
@@ -338,6 +351,18 @@ TEST_F(PhysicsWorldTest, KinematicBodiesAndBodiesWithoutGravityStayPut) {
     steps(20);
     EXPECT_EQ(k.transform().position(), glm::vec3(0, 5, 0));
     EXPECT_EQ(f.transform().position(), glm::vec3(0, 5, 0));
+}
+
+TEST_F(PhysicsWorldTest, ANonFiniteVelocityIsReportedAndCleared) {
+    GameObject& o = object("lost", {0, 5, 0});
+    o.add_component<SphereCollider>();
+    auto& body = o.add_component<Rigidbody>();
+    body.useGravity = false;
+    body.velocity = {std::nanf(""), 0, 0};
+    steps(2);
+    EXPECT_EQ(o.transform().position(), glm::vec3(0, 5, 0));
+    EXPECT_EQ(body.velocity, glm::vec3(0.0f));
+    EXPECT_EQ(engine.log().count("Rigidbody on 'lost' had a non-finite velocity; set to zero"), 1);
 }
 
 TEST(PhysicsTypes, RegisteredForTheSceneLoader) {
