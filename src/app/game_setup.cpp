@@ -4,6 +4,9 @@
 
 #include "content/scene_loader.hpp"
 #include "platform/media/camera_brain.hpp"
+#include "platform/sdk/ad_sdk.hpp"
+#include "platform/sdk/ad_settings.hpp"
+#include "platform/sdk/analytics_sdk.hpp"
 #include "platform/media/types.hpp"
 #include "platform/path/types.hpp"
 #include "platform/physics/types.hpp"
@@ -37,6 +40,17 @@ GameSetup::GameSetup(const Options& options, std::uint64_t seed) {
     engine_->service<Tweens>();
     engine_->service<EventSystem>();
     engine_->service<CameraBrain>();
+    auto& ads = engine_->service<AdSdk>();
+    ads.configure(load_ad_settings(options.ad_config.empty() ? asset_dir() / "ads.json" : options.ad_config,
+                                   engine_->log()));
+    engine_->service<AnalyticsSdk>().set_data_dir(data_dir);
+}
+
+void GameSetup::real_frame(float dt) {
+    // A full-screen ad covers the game as it covers an app on a phone: the game waits, the ad goes on.
+    auto& ads = engine_->service<AdSdk>();
+    ads.real_frame(dt);
+    if (!ads.full_screen_ad_showing()) engine_->frame(dt);
 }
 
 bool GameSetup::load_first_scene() {

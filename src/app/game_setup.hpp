@@ -15,6 +15,8 @@ public:
     Engine& engine() { return *engine_; }
     // Loads scene 0; false (with the reason logged) when the scene data cannot be read.
     bool load_first_scene();
+    // One real frame of dt seconds: the ad SDK's clock always runs; the game's frame unless an ad covers it.
+    void real_frame(float dt);
 
 private:
     std::unique_ptr<Engine> engine_;

@@ -43,7 +43,7 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
                            : (replay ? replay->finished(frame) && frame >= 1 : frame >= default_frames))
             break;
         if (engine.quit_requested()) break;
-        engine.frame(dt);
+        setup.real_frame(dt);
     }
 
     if (!options.record_script.empty()) {

@@ -34,6 +34,7 @@ std::string usage_text() {
            "  --input FILE        replay an input script\n"
            "  --record FILE       write this run's input as an input script\n"
            "  --screen WxH        pointer coordinate space in pixels (default 720x1280)\n"
+           "  --ad-config FILE    settings of the simulated ad network (default data/ads.json)\n"
            "  --help              show this text\n";
 }
 
@@ -72,6 +73,9 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         } else if (a == "--record") {
             if (!value(v) || v.empty()) return fail("--record takes a file");
             o.record_script = v;
+        } else if (a == "--ad-config") {
+            if (!value(v) || v.empty()) return fail("--ad-config takes a file");
+            o.ad_config = v;
         } else if (a == "--screen") {
             if (!value(v) || !parse_size(v, o.screen_width, o.screen_height))
                 return fail("--screen takes WIDTHxHEIGHT, e.g. 720x1280");

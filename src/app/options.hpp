@@ -18,6 +18,7 @@ struct Options {
     std::filesystem::path data_dir;  // empty: the default location
     std::filesystem::path input_script;
     std::filesystem::path record_script;
+    std::filesystem::path ad_config;  // empty: data/ads.json
     int screen_width = 720, screen_height = 1280;
     bool help = false;
 };
