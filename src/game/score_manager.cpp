@@ -54,8 +54,9 @@ void ScoreManager::LoadTotal(bool report) {
 bool ScoreManager::ChangeTotal(double delta, const char* operation) {
     const double result = totalMoney + delta;
     if (!std::isfinite(result)) {
-        engine().log().warning(std::string(operation) + ": the amount is not a finite number or the total "
-                               "would overflow; the total stays " + money_to_text(totalMoney));
+        engine().log().warning(std::string(operation) +
+                               ": the amount is not a finite number or the total would overflow; it stays " +
+                               money_to_text(totalMoney));
         return false;
     }
     totalMoney = result;
@@ -86,8 +87,10 @@ void ScoreManager::DeduceFromTotal(double money) {
 
 void ScoreManager::AddStageMoney(double money) {
     if (!std::isfinite(currentStageMoney + money)) {
-        engine().log().warning("AddStageMoney: the amount is not a finite number or the stage money would "
-                               "overflow; it stays " + money_to_text(currentStageMoney));
+        engine().log().warning(
+            "AddStageMoney: the amount is not a finite number or the stage money would overflow; "
+            "it stays " +
+            money_to_text(currentStageMoney));
         return;
     }
     currentStageMoney += money;

@@ -58,8 +58,8 @@ public:
     static constexpr const char* kVibrationKey = "IsVibrationOn";
     static constexpr const char* kInterstitialLine = "Add Interstial ADs Here";
 
-    float levelDuration = 0.0f;  // no operation uses it
-    float elapsedTime = 0.0f;    // set to 0 at start-up; nothing reads it
+    float levelDuration = 0.0f;          // no operation uses it
+    float elapsedTime = 0.0f;            // set to 0 at start-up; nothing reads it
     Ref<GameController> gameController;  // no operation uses it
     Ref<GameObject> gamePlayPanel;       // no operation uses it
     Ref<GameObject> tapToStart;
@@ -105,7 +105,7 @@ public:
     std::string purpleImage;  // switch background sprite when off
     int currentVideo = 0;
     bool isLuckWheelClicked = false;
-    bool running = false;  // a hit effect's rise is in progress
+    bool running = false;            // a hit effect's rise is in progress
     static inline int WinCount = 0;  // no operation uses it
     bool videoLoaded = false;        // no operation uses it
     // Outbound links.

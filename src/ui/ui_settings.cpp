@@ -144,7 +144,9 @@ void UIManager::ShuffleVideoPlayer() {
         return;
     }
     currentVideo = engine().random().range(0, static_cast<int>(promoVids.size()));
-    if (Has(videoPlayer, "videoPlayer")) videoPlayer->clip = promoVids[static_cast<std::size_t>(currentVideo)];
+    if (Has(videoPlayer, "videoPlayer")) {
+        videoPlayer->clip = promoVids[static_cast<std::size_t>(currentVideo)];
+    }
 }
 
 void UIManager::openCurrentPromoURL() {

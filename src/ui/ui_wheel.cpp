@@ -66,7 +66,9 @@ void UIManager::CreditWheelPayout() {
 
 void UIManager::LuckWheelClikced() {
     isLuckWheelClicked = true;
-    if (Has(luckWheelArrowAnimator, "luckWheelArrowAnimator")) luckWheelArrowAnimator->set_bool("isClicked", true);
+    if (Has(luckWheelArrowAnimator, "luckWheelArrowAnimator")) {
+        luckWheelArrowAnimator->set_bool("isClicked", true);
+    }
     UpdateMultipliedWheelText();
     UpdateMoneyUI();
     if (GameController* controller = GameController::Instance.get()) controller->isGameWon = false;

@@ -108,7 +108,8 @@ TEST_F(ScoreManagerTest, StarsFollowBadActionsInBandsOfFour) {
         int bad;
         int stars;
     };
-    for (Case c : std::vector<Case>{{-5, 3}, {0, 3}, {3, 3}, {4, 2}, {7, 2}, {8, 1}, {11, 1}, {12, 0}, {40, 0}}) {
+    for (Case c :
+         std::vector<Case>{{-5, 3}, {0, 3}, {3, 3}, {4, 2}, {7, 2}, {8, 1}, {11, 1}, {12, 0}, {40, 0}}) {
         store().badActions = c.bad;
         EXPECT_EQ(store().RemoveFromStars(), c.stars) << c.bad;
         EXPECT_EQ(store().GetCalculatedStars(), c.stars) << c.bad;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/scene_loader.hpp"
 #include "interface_scene.hpp"
 #include "platform/sdk/ad_sdk.hpp"
 #include "platform/ui/event_system.hpp"
@@ -149,12 +150,29 @@ TEST_F(Flow, HideClickedUIHidesTheSelectedControl) {
 TEST_F(Flow, ControlsReachTheirOperationsByName) {
     Load();
     const ComponentType& type = UIManager::static_type();
-    for (const char* name : {"TapToStartClicked", "Retry", "NextLevel", "GoToMainMenu", "homeBtn",
-                             "HideClickedUI", "ShakeStars", "MoneyUIJump", "LuckWheelClikced", "SkipLevel",
-                             "rewardSkipLevel", "ShowReward", "Doublecoins", "SoundSettingClicked",
-                             "MusicSettingClicked", "VibrationSettingClicked", "ShowSettingsPanelPanel",
-                             "ShowSettingsMenu", "HideSettingsPanel", "FacebookSettingClicked",
-                             "InstagramSettingClicked", "TwitterSettingClicked", "openRateURL",
+    for (const char* name : {"TapToStartClicked",
+                             "Retry",
+                             "NextLevel",
+                             "GoToMainMenu",
+                             "homeBtn",
+                             "HideClickedUI",
+                             "ShakeStars",
+                             "MoneyUIJump",
+                             "LuckWheelClikced",
+                             "SkipLevel",
+                             "rewardSkipLevel",
+                             "ShowReward",
+                             "Doublecoins",
+                             "SoundSettingClicked",
+                             "MusicSettingClicked",
+                             "VibrationSettingClicked",
+                             "ShowSettingsPanelPanel",
+                             "ShowSettingsMenu",
+                             "HideSettingsPanel",
+                             "FacebookSettingClicked",
+                             "InstagramSettingClicked",
+                             "TwitterSettingClicked",
+                             "openRateURL",
                              "openCurrentPromoURL"}) {
         EXPECT_NE(type.operation(name), nullptr) << name;
     }
@@ -162,6 +180,29 @@ TEST_F(Flow, ControlsReachTheirOperationsByName) {
     EXPECT_EQ(engine.time_scale(), 0.0f);
     ASSERT_TRUE(type.operation("ToggleMusic")->call(*ui, "false"));
     EXPECT_EQ(prefs().get_int("IsMusicOn"), 0);
+}
+
+TEST(InterfaceScene, ReferencesTheSceneMustSetAreRequired) {
+    Engine engine;
+    engine.log().set_echo(false);
+    engine.types().add<UIManager>();
+    engine.types().add<SoundManager>();
+    engine.types().add<Text>();
+    const auto result = load_objects_from_string(engine, R"({"objects": [
+        {"name": "Canvas", "components": [{"type": "UIManager", "money": null}],
+         "children": [{"name": "Label", "components": [{"type": "Text"}]}]},
+        {"name": "Sound", "components": [{"type": "SoundManager"}]}
+    ]})");
+    ASSERT_FALSE(result.ok());
+    const std::string message = result.message();
+    for (const char* field : {"money", "BrainScale", "luckWheelController", "soundKnob", "videoPlayer"}) {
+        EXPECT_NE(message.find("/Canvas: UIManager." + std::string(field) + ":"), std::string::npos) << field;
+    }
+    // Fields no operation uses may stay empty, and so may the sound manager's source, taken at creation.
+    for (const char* field : {"UIManager.luckWheel:", "UIManager.gameController:", "UIManager.levelStar1:",
+                              "UIManager.joyStick:", "SoundManager."}) {
+        EXPECT_EQ(message.find(field), std::string::npos) << field;
+    }
 }
 
 }  // namespace

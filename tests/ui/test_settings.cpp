@@ -150,8 +150,8 @@ TEST_F(Settings, PromoClipIsDrawnEachLoadAndItsLinkOpens) {
         EXPECT_EQ(ui->videoPlayer->clip, ui->promoVids[static_cast<std::size_t>(ui->currentVideo)]);
         engine.log().clear();
         ui->openCurrentPromoURL();
-        EXPECT_TRUE(engine.log().contains(
-            "Open URL: " + ui->promoVidLinks[static_cast<std::size_t>(ui->currentVideo)]));
+        EXPECT_TRUE(engine.log().contains("Open URL: " +
+                                          ui->promoVidLinks[static_cast<std::size_t>(ui->currentVideo)]));
     }
     EXPECT_EQ(seen.size(), 3u);
 

@@ -57,11 +57,16 @@ TEST_F(SoundManagerTest, EffectsPlayTheirClipsTheirWay) {
         bool oneShot;
     };
     const std::vector<Case> cases = {
-        {&SoundManager::PlayButton, "button", true},        {&SoundManager::PlayCollectCash, "cash", true},
-        {&SoundManager::PlayCollectIce, "ice", true},       {&SoundManager::PlayCollectFire, "fire", true},
-        {&SoundManager::PlayTap, "tap", true},              {&SoundManager::PlayWin, "win", true},
-        {&SoundManager::PlayBridgeFreeze, "freeze", true},  {&SoundManager::PlayHoneyIncrease, "honey", true},
-        {&SoundManager::PlayWalkOnIce, "walk_ice", false},  {&SoundManager::PlayWalkOnFire, "walk_fire", false},
+        {&SoundManager::PlayButton, "button", true},
+        {&SoundManager::PlayCollectCash, "cash", true},
+        {&SoundManager::PlayCollectIce, "ice", true},
+        {&SoundManager::PlayCollectFire, "fire", true},
+        {&SoundManager::PlayTap, "tap", true},
+        {&SoundManager::PlayWin, "win", true},
+        {&SoundManager::PlayBridgeFreeze, "freeze", true},
+        {&SoundManager::PlayHoneyIncrease, "honey", true},
+        {&SoundManager::PlayWalkOnIce, "walk_ice", false},
+        {&SoundManager::PlayWalkOnFire, "walk_fire", false},
     };
     for (const Case& c : cases) {
         (sound().*c.play)();

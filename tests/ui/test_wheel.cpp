@@ -16,10 +16,26 @@ TEST(WheelBands, ReadBackAnglesPickTheFirstBandThatHolds) {
         int multiplier;
     };
     const std::vector<Case> cases = {
-        {20.0f, 2},   {17.5f, 3},   {6.5f, 5},    {0.0f, 5},    {17.6f, 2},   {27.9f, 2},
-        {28.0f, 0},   {100.0f, 0},  {332.0f, 0},  {332.1f, 2},  {340.0f, 2},  {343.3f, 2},
-        {std::nextafter(343.3f, 360.0f), 3},      {350.0f, 3},  {354.0f, 3},  {354.1f, 5},
-        {355.0f, 5},  {360.0f, 5},  {6.6f, 3},    {-1.0f, 0},
+        {20.0f, 2},
+        {17.5f, 3},
+        {6.5f, 5},
+        {0.0f, 5},
+        {17.6f, 2},
+        {27.9f, 2},
+        {28.0f, 0},
+        {100.0f, 0},
+        {332.0f, 0},
+        {332.1f, 2},
+        {340.0f, 2},
+        {343.3f, 2},
+        {std::nextafter(343.3f, 360.0f), 3},
+        {350.0f, 3},
+        {354.0f, 3},
+        {354.1f, 5},
+        {355.0f, 5},
+        {360.0f, 5},
+        {6.6f, 3},
+        {-1.0f, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(UIManager::WheelMultiplier(c.angle), c.multiplier) << c.angle;
     // The single-precision value nearest 343.3 lies below the double bound.
@@ -122,8 +138,12 @@ TEST_F(Wheel, EachBandMultipliesTheStageMoney) {
         const char* caption;
         double multiplied;
     };
-    for (const Case& c : std::vector<Case>{{20.0f, "x2", 8.0}, {-20.0f, "x2", 8.0}, {-10.0f, "x3", 12.0},
-                                           {10.0f, "x3", 12.0}, {-5.0f, "x5", 20.0}, {3.0f, "x5", 20.0}}) {
+    for (const Case& c : std::vector<Case>{{20.0f, "x2", 8.0},
+                                           {-20.0f, "x2", 8.0},
+                                           {-10.0f, "x3", 12.0},
+                                           {10.0f, "x3", 12.0},
+                                           {-5.0f, "x5", 20.0},
+                                           {3.0f, "x5", 20.0}}) {
         store().currentStageMoney = 4;
         ui->multipliedStageMoney->text = "";
         Stop(c.signedAngle);
