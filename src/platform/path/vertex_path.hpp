@@ -27,7 +27,9 @@ enum class EndOfPath { Loop, Reverse, Stop };
 
 class VertexPath {
 public:
-    static constexpr float kDefaultSpacing = 0.05f;
+    // Queries interpolate between vertices, so a tenth of a unit is smooth for a runner moving ~0.15 units a
+    // frame, and halves the build cost of a long level path against 0.05.
+    static constexpr float kDefaultSpacing = 0.1f;
     // Bounds memory for huge paths: the spacing grows so that no path holds more vertices.
     static constexpr std::size_t kMaxVertices = std::size_t{1} << 18;
 
