@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "game/number_text.hpp"
@@ -180,18 +181,18 @@ protected:
 
 TEST_F(Rewards, ButtonsPayThroughTheAdManager) {
     struct Case {
-        void (UIManager::*button)();
+        std::function<void()> press;
         double pays;
     };
-    const std::vector<Case> cases = {{&UIManager::SkipLevel, 10},
-                                     {&UIManager::rewardSkipLevel, 10},
-                                     {&UIManager::ShowReward, 10},
-                                     {&UIManager::Doublecoins, 20}};
+    const std::vector<Case> cases = {{[this] { ui->SkipLevel(); }, 10},
+                                     {[this] { ui->rewardSkipLevel(); }, 10},
+                                     {[this] { ui->ShowReward(); }, 10},
+                                     {[this] { ui->Doublecoins(); }, 20}};
     for (const Case& c : cases) {
         for (int i = 0; i < 1000 && !RewardedReady(); ++i) engine.frame(kFrame);
         ASSERT_TRUE(RewardedReady());
         const double before = store().totalMoney;
-        (ui->*c.button)();
+        c.press();
         Run(10.0f);
         EXPECT_EQ(store().totalMoney, before + c.pays);
         EXPECT_EQ(ui->money->text, money_to_text(store().totalMoney));
