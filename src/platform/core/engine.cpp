@@ -435,7 +435,7 @@ void Engine::destroy_now(GameObject& root) {
     std::erase_if(pending_awake_, [](Component* c) { return c->dying_; });
     components_dirty_ = true;
     for (auto& r : routines_) {
-        if (r->owner && r->owner->dying_) r->dead = true;
+        if (!r->dead && r->owner_token->target && r->owner->dying_) r->dead = true;
     }
 
     if (root.parent_) {

@@ -97,6 +97,23 @@ TEST_F(RoutineTest, NeverResumesAfterOwnerIsDestroyedOrDeactivated) {
     EXPECT_TRUE(v.events.empty());
 }
 
+TEST_F(RoutineTest, SceneReloadWithRunningRoutinesOnSeveralRootsIsClean) {
+    engine.add_scene([](Engine& e) {
+        for (const char* name : {"a", "b", "c"}) {
+            auto& w = e.create_object(name).add_component<Waiter>();
+            w.flag = false;
+        }
+    });
+    engine.load_scene_now(0);
+    for (auto* w : engine.find_objects_of_type<Waiter>()) w->start_routine(w->WaitFlag());
+    engine.frame(0.02f);
+    engine.load_scene(0);  // every owner dies in one teardown; ASan catches a stale owner read
+    engine.frame(0.02f);
+    engine.frame(0.02f);
+    EXPECT_EQ(engine.routine_count(), 0u);
+    EXPECT_EQ(engine.find_objects_of_type<Waiter>().size(), 3u);
+}
+
 TEST_F(RoutineTest, TimeScaleZeroFreezesScaledWaitsButNotUnscaled) {
     auto& w = make();
     w.start_routine(w.WaitSeconds(0.5, "scaled"));
