@@ -19,9 +19,14 @@ namespace fr {
 
 namespace {
 
-// Shortest text that reads back to the same number, '.' as the separator whatever the locale.
-template <class T>
-std::string shortest_text(T value) {
+// Log texts, '.' as the separator whatever the locale: a float to the 7 significant digits it holds
+// (0.385, not 0.38500002), a double as the shortest text that reads back to it.
+std::string float_text(float value) {
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
+    return std::string(buffer, result.ptr);
+}
+std::string double_text(double value) {
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
@@ -290,7 +295,7 @@ Routine CharacterControl::FinaleAnimation() {
     }
     const float fill = GaugeFill();
     const float top = 0.02f + (0.75f - 0.02f) * std::clamp(fill, 0.0f, 1.0f);
-    engine().log().info("Move Top: " + shortest_text(top));
+    engine().log().info("Move Top: " + float_text(top));
     if (target) tweens.local_y(*target, fill * 1.6f, 3.0f / fill);
     if (honeyBar_) tweens.scale_y(honeyBar_->transform(), fill * 219.0f, 3.9f);
     co_await seconds(0.6);
@@ -307,7 +312,7 @@ Routine CharacterControl::FinaleAnimation() {
     co_await seconds(0.5);
 
     if (Transform* shown = transform().child(1)) shown->game_object().set_active(true);
-    engine().log().info("Score: " + shortest_text(levelScore));
+    engine().log().info("Score: " + double_text(levelScore));
     AnimateCoins(static_cast<int>(levelScore));
     co_await seconds(2.0);
 

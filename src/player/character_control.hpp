@@ -16,6 +16,8 @@
 // - A collected coin also adds 1 to the score store's stage money; the running count still goes to the
 //   money total.
 // - The "End" contact starts nothing and logs nothing.
+// - The finale's log lines print a float to 7 significant digits ("Move Top: 0.385") and the level
+//   score as the shortest text of the double ("Score: 3"), with '.' whatever the device's language.
 // - Partners the scene left empty (interface, sound, score store, bonus bar, templates) are reported
 //   once each in the log and the step that needs them is skipped.
 #pragma once

@@ -200,9 +200,11 @@ private:
         movement->floorLayer = LayerMask::of({kFloorLayer});
 
         auto& floor = make("floor");
+        floor.set_active(false);  // the collider takes its size when it is enabled
         floor.set_layer(kFloorLayer);
         floor.transform().set_position({0, -1, 50});
         floor.add_component<BoxCollider>().size = {20, 1, 200};
+        floor.set_active(true);
 
         // A decoy first: only the active "BonusBar" counts.
         make("BonusBar").set_active(false);
