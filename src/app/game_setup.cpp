@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "content/scene_loader.hpp"
+#include "game/types.hpp"
 #include "platform/media/camera_brain.hpp"
 #include "platform/sdk/ad_sdk.hpp"
 #include "platform/sdk/ad_settings.hpp"
@@ -26,6 +27,7 @@ void register_all_types(TypeRegistry& types) {
     register_platform_path_types(types);
     register_media_types(types);
     register_ui_types(types);
+    register_game_types(types);
 }
 
 GameSetup::GameSetup(const Options& options, std::uint64_t seed) {

@@ -1,0 +1,10 @@
+// Makes every component type of the game known to the scene loader.
+#pragma once
+
+#include "platform/core/reflect.hpp"
+
+namespace fr {
+
+void register_game_types(TypeRegistry& registry);
+
+}  // namespace fr
