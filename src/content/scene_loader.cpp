@@ -306,16 +306,16 @@ void Compiler::compile_materials(const json& table, const std::string& file, con
     }
     for (const auto& [name, v] : table.items()) {
         const std::string where = section + "." + name;
-        ScenePlan::MaterialSpec spec;
-        spec.name = name;
+        ScenePlan::MaterialSpec entry;
+        entry.name = name;
         if (v.is_object()) {
             for (const auto& [key, value] : v.items()) {
                 if (key == "color") {
-                    if (auto got = read_color(value, spec.color); !got.empty())
+                    if (auto got = read_color(value, entry.color); !got.empty())
                         fail(file, where, "color: expected " + expected(FieldKind::Color) + ", got " + got);
                 } else if (key == "floats" && value.is_object()) {
                     for (const auto& [property, number] : value.items()) {
-                        if (!read_float(number, spec.floats[property]))
+                        if (!read_float(number, entry.floats[property]))
                             fail(file, where,
                                  "floats." + property + ": expected number, got " + describe(number));
                     }
@@ -325,7 +325,7 @@ void Compiler::compile_materials(const json& table, const std::string& file, con
                     fail(file, where, "unknown key " + in_quotes(key) + " (a material holds color, floats)");
                 }
             }
-        } else if (auto got = read_color(v, spec.color); !got.empty()) {
+        } else if (auto got = read_color(v, entry.color); !got.empty()) {
             fail(file, where,
                  "expected a material object or a " + expected(FieldKind::Color) + ", got " + got);
         }
@@ -335,7 +335,7 @@ void Compiler::compile_materials(const json& table, const std::string& file, con
             continue;
         }
         material_index_[name] = static_cast<int>(plan->materials.size());
-        plan->materials.push_back(std::move(spec));
+        plan->materials.push_back(std::move(entry));
     }
 }
 
@@ -411,46 +411,46 @@ void Compiler::add_object(const json& o, int parent, const std::string& file, co
                  (name_it == o.end() ? std::string("none") : describe(*name_it)));
         return;
     }
-    ScenePlan::ObjectSpec spec;
-    spec.name = name_it->get<std::string>();
-    spec.parent = parent;
+    ScenePlan::ObjectSpec entry;
+    entry.name = name_it->get<std::string>();
+    entry.parent = parent;
     std::string path;
     if (parent < 0) {
-        path = "/" + spec.name;
+        path = "/" + entry.name;
     } else if (parent == plan->templates_root) {
-        path = "#" + spec.name;
+        path = "#" + entry.name;
     } else {
-        path = nodes_[static_cast<std::size_t>(parent)].path + "/" + spec.name;
+        path = nodes_[static_cast<std::size_t>(parent)].path + "/" + entry.name;
     }
     for (const auto& [key, v] : o.items()) {
         std::string got;
         if (key == "name" || key == "components" || key == "children") continue;
         if (key == "tag") {
             if (v.is_string() && !v.get_ref<const std::string&>().empty()) {
-                spec.tag = v.get<std::string>();
+                entry.tag = v.get<std::string>();
             } else {
                 fail(file, path, "tag: expected a non-empty string, got " + describe(v));
             }
         } else if (key == "layer") {
             long long layer = 0;
             if (read_int(v, 0, 31, layer)) {
-                spec.layer = static_cast<int>(layer);
+                entry.layer = static_cast<int>(layer);
             } else {
                 fail(file, path, "layer: expected integer 0-31, got " + describe(v));
             }
         } else if (key == "active") {
             if (v.is_boolean()) {
-                spec.active = v.get<bool>();
+                entry.active = v.get<bool>();
             } else {
                 fail(file, path, "active: expected boolean, got " + describe(v));
             }
         } else if (key == "position" || key == "scale") {
-            if (got = read_vec(v, key == "position" ? spec.position : spec.scale); !got.empty())
+            if (got = read_vec(v, key == "position" ? entry.position : entry.scale); !got.empty())
                 fail(file, path, key + ": expected " + expected(FieldKind::Vec3) + ", got " + got);
         } else if (key == "rotation") {
             glm::vec3 degrees{0.0f};
             if (got = read_vec(v, degrees); got.empty()) {
-                spec.rotation = euler_to_quat(degrees);
+                entry.rotation = euler_to_quat(degrees);
             } else {
                 fail(file, path, "rotation: expected " + expected(FieldKind::Quat) + ", got " + got);
             }
@@ -462,7 +462,7 @@ void Compiler::add_object(const json& o, int parent, const std::string& file, co
         }
     }
     const int index = static_cast<int>(plan->objects.size());
-    plan->objects.push_back(std::move(spec));
+    plan->objects.push_back(std::move(entry));
     nodes_.push_back({path, {}});
     if (parent >= 0) {
         nodes_[static_cast<std::size_t>(parent)].children.push_back(index);
@@ -500,13 +500,13 @@ void Compiler::compile_component(const json& c, int object, const std::string& f
     }
     auto& components = plan->objects[static_cast<std::size_t>(object)].components;
     const std::size_t component_index = components.size();
-    ScenePlan::ComponentSpec spec;
-    spec.type = type;
+    ScenePlan::ComponentSpec entry;
+    entry.type = type;
     for (const auto& [key, v] : c.items()) {
         if (key == "type") continue;
         if (key == "enabled") {
             if (v.is_boolean()) {
-                spec.enabled = v.get<bool>();
+                entry.enabled = v.get<bool>();
             } else {
                 fail(file, path, type_name + ".enabled: expected boolean, got " + describe(v));
             }
@@ -530,9 +530,9 @@ void Compiler::compile_component(const json& c, int object, const std::string& f
             continue;
         }
         if (is_ref_kind(f->kind)) {
-            refs_.push_back({file, object, component_index, spec.fields.size(), std::move(paths)});
+            refs_.push_back({file, object, component_index, entry.fields.size(), std::move(paths)});
         }
-        spec.fields.push_back(std::move(field));
+        entry.fields.push_back(std::move(field));
     }
     for (const FieldInfo& f : type->fields()) {
         if (f.required && !c.contains(f.name))
@@ -540,7 +540,7 @@ void Compiler::compile_component(const json& c, int object, const std::string& f
                  type_name + "." + f.name + ": required " +
                      (is_ref_kind(f.kind) ? "reference is empty" : "field is missing"));
     }
-    components.push_back(std::move(spec));
+    components.push_back(std::move(entry));
 }
 
 std::string Compiler::convert(const json& v, const FieldInfo& f, ScenePlan::Value& out,

@@ -129,20 +129,20 @@ BuiltScene ScenePlan::build(Engine& engine) const {
 
     struct Placed {
         Component* component;
-        const ComponentSpec* spec;
+        const ComponentSpec* entry;
     };
     std::vector<Placed> placed;
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        for (const ComponentSpec& spec : objects[i].components) {
-            std::unique_ptr<Component> c = spec.type->create();
-            for (const FieldSpec& f : spec.fields) set_value(*f.field, *c, f.value, mats);
+        for (const ComponentSpec& entry : objects[i].components) {
+            std::unique_ptr<Component> c = entry.type->create();
+            for (const FieldSpec& f : entry.fields) set_value(*f.field, *c, f.value, mats);
             Component& added = made[i]->add_component(std::move(c));
-            if (!spec.enabled) added.set_enabled(false);
-            placed.push_back({&added, &spec});
+            if (!entry.enabled) added.set_enabled(false);
+            placed.push_back({&added, &entry});
         }
     }
     for (const Placed& p : placed) {
-        for (const FieldSpec& f : p.spec->fields) {
+        for (const FieldSpec& f : p.entry->fields) {
             if (auto* t = std::get_if<Targets>(&f.value)) set_refs(*f.field, *p.component, *t, made);
         }
     }
