@@ -2,10 +2,20 @@
 
 #include <ostream>
 
+#include "app/autopilot.hpp"
 #include "app/game_setup.hpp"
+#include "app/level_report.hpp"
 #include "platform/input/script.hpp"
+#include "platform/sdk/ad_sdk.hpp"
 
 namespace fr {
+
+namespace {
+
+// A level that has not ended after this long (unscaled) is stuck: the run stops with an error.
+constexpr double kStuckLevelSeconds = 900.0;
+
+}  // namespace
 
 int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
     std::optional<InputScript> script;
@@ -24,10 +34,19 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
 
     GameSetup setup(options, seed);
     Engine& engine = setup.engine();
+    const float dt = 1.0f / static_cast<float>(options.fps);
+
     std::optional<ScriptInputSource> replay;
+    std::optional<Autopilot> autopilot;
     if (script) {
         replay.emplace(std::move(*script));
         engine.set_input_source(&*replay);
+    } else if (options.autopilot) {
+        AutopilotSettings settings;
+        settings.steer = options.steering;
+        settings.frame_seconds = dt;
+        autopilot.emplace(engine, settings);
+        engine.set_input_source(&*autopilot);
     }
     InputRecorder recorder;
     if (!options.record_script.empty()) {
@@ -35,16 +54,35 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
     }
     if (!setup.load_first_scene()) return 1;
 
-    // Without --frames a replay runs to its last event; a bare run shows ten seconds of play.
-    const float dt = 1.0f / static_cast<float>(options.fps);
+    // When to stop: after --frames; once the levels asked for have been played and left; a replay once
+    // its script is done and no level is under way; a bare run after ten seconds.
+    const int levels = options.levels ? *options.levels : autopilot ? 1 : 0;  // 0: no limit
     const int default_frames = 10 * options.fps;
+    LevelWatcher watcher;
+    int status = 0;
     for (int frame = 0;; ++frame) {
-        if (options.frames ? frame >= *options.frames
-                           : (replay ? replay->finished(frame) && frame >= 1 : frame >= default_frames))
-            break;
+        if (options.frames && frame >= *options.frames) break;
+        if (!options.frames && !replay && !autopilot && levels == 0 && frame >= default_frames) break;
         if (engine.quit_requested()) break;
         setup.real_frame(dt);
+        if (auto result = watcher.observe(engine)) {
+            out << format_result(*result) << "\n";
+            out.flush();
+        }
+        if (levels > 0 && watcher.results() >= levels && watcher.ended_pass_left()) break;
+        const bool ad_showing = engine.service<AdSdk>().full_screen_ad_showing();
+        if ((replay || (!autopilot && levels > 0)) && !ad_showing && !watcher.in_progress() &&
+            (!replay || replay->finished(engine.frame_count())))
+            break;
+        if ((autopilot || levels > 0) && watcher.pass_age(engine) > kStuckLevelSeconds) {
+            err << "frostrun: level " << watcher.passes() << " of this run did not end within "
+                << kStuckLevelSeconds << " s; stopping\n";
+            status = 1;
+            break;
+        }
     }
+    out << format_summary(watcher.results(), watcher.won(), watcher.lost(), watcher.total(engine)) << "\n";
+    out.flush();
 
     if (!options.record_script.empty()) {
         std::string error;
@@ -53,7 +91,7 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
             return 1;
         }
     }
-    return 0;
+    return status;
 }
 
 }  // namespace fr

@@ -35,6 +35,10 @@ std::string usage_text() {
            "  --record FILE       write this run's input as an input script\n"
            "  --screen WxH        pointer coordinate space in pixels (default 720x1280)\n"
            "  --ad-config FILE    settings of the simulated ad network (default data/ads.json)\n"
+           "  --autopilot         let the autopilot play\n"
+           "  --no-steering       the autopilot taps and clicks but never steers (implies --autopilot)\n"
+           "  --levels N          play N levels, then stop (default with --autopilot: 1); each level\n"
+           "                      prints a result line, the run a summary line\n"
            "  --help              show this text\n";
 }
 
@@ -76,6 +80,16 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
         } else if (a == "--ad-config") {
             if (!value(v) || v.empty()) return fail("--ad-config takes a file");
             o.ad_config = v;
+        } else if (a == "--autopilot") {
+            o.autopilot = true;
+        } else if (a == "--no-steering") {
+            o.autopilot = true;
+            o.steering = false;
+        } else if (a == "--levels") {
+            int n = 0;
+            if (!value(v) || !parse_number(v, n) || n < 1 || n > 1000000)
+                return fail("--levels takes a whole number from 1 to 1000000");
+            o.levels = n;
         } else if (a == "--screen") {
             if (!value(v) || !parse_size(v, o.screen_width, o.screen_height))
                 return fail("--screen takes WIDTHxHEIGHT, e.g. 720x1280");
@@ -83,6 +97,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             return fail("unknown option '" + a + "'");
         }
     }
+    if (o.autopilot && !o.input_script.empty()) return fail("--autopilot and --input cannot be used together");
     return {o, ""};
 }
 

@@ -19,6 +19,9 @@ struct Options {
     std::filesystem::path input_script;
     std::filesystem::path record_script;
     std::filesystem::path ad_config;  // empty: data/ads.json
+    bool autopilot = false;           // the autopilot plays
+    bool steering = true;             // false: the autopilot only taps and clicks, never drags
+    std::optional<int> levels;        // stop once this many levels have been played and left
     int screen_width = 720, screen_height = 1280;
     bool help = false;
 };

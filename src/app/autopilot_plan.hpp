@@ -1,0 +1,71 @@
+// LanePlan: where the autopilot wants the runner to be sideways over the next stretch of track.
+//
+// The stretch ahead is a grid: rows are steps along the path, columns sideways offsets. Each cell says what
+// the runner would meet there: floor (now, or once a switch is pressed), danger (always, or until a switch
+// is pressed), switches it would press, and a reward (coins, ice) or penalty (fire). A switch is anything
+// that changes the track when touched: a bridge button, a gate button. The plan is the path through the
+// grid, one column per row, that stays alive longest and then scores best, moving at most `max_step`
+// columns per row.
+//
+// Choices: a dead end is scored by how far it gets, so with no safe way the plan still goes as far as it
+// can; ties keep the current column, then the smaller move, then the lower column, so the same grid always
+// gives the same plan.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace fr {
+
+struct LaneCell {
+    bool floor = false;          // floor under the runner now
+    std::uint8_t promise = 0;    // switches any one of which brings floor here
+    bool hazard = false;         // deadly whatever is pressed
+    std::uint8_t guarded = 0;    // deadly until every one of these switches is pressed
+    std::uint8_t triggers = 0;   // switches pressed by passing here
+    float reward = 0.0f;         // coins and ice count up, fire down
+
+    bool deadly(std::uint8_t pressed) const {
+        if (hazard || (guarded & ~pressed) != 0) return true;
+        return !floor && (promise & pressed) == 0;
+    }
+};
+
+class LaneGrid {
+public:
+    static constexpr int kMaxSwitches = 4;
+
+    LaneGrid() = default;
+    LaneGrid(int rows, int columns) { reset(rows, columns); }
+    void reset(int rows, int columns);
+
+    int rows() const { return rows_; }
+    int columns() const { return columns_; }
+    LaneCell& at(int row, int column) { return cells_[static_cast<std::size_t>(row * columns_ + column)]; }
+    const LaneCell& at(int row, int column) const {
+        return cells_[static_cast<std::size_t>(row * columns_ + column)];
+    }
+
+private:
+    int rows_ = 0;
+    int columns_ = 0;
+    std::vector<LaneCell> cells_;
+};
+
+struct LanePlanSettings {
+    int max_step = 2;            // columns per row
+    float move_cost = 0.02f;     // per column moved
+    float death_cost = 1000.0f;  // per row not reached
+};
+
+struct LanePlan {
+    std::vector<int> columns;  // one per row; row 0 is where the runner is
+    int safe_rows = 0;         // rows reached alive (rows() when the whole stretch is safe)
+    float score = 0.0f;
+};
+
+// `start` is the runner's column in row 0; `pressed` the switches already pressed (bits below
+// kMaxSwitches). Row 0 itself is taken as survived: the runner is standing there.
+LanePlan plan_lanes(const LaneGrid& grid, int start, std::uint8_t pressed, const LanePlanSettings& settings);
+
+}  // namespace fr
