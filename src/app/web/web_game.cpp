@@ -1,0 +1,204 @@
+#include "app/web/web_game.hpp"
+
+#include <GLES3/gl3.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+
+#include "app/game_setup.hpp"
+#include "app/web/local_storage_prefs.hpp"
+#include "app/web/page.hpp"
+#include "content/scene_loader.hpp"
+#include "platform/media/audio_output.hpp"
+#include "platform/media/camera_brain.hpp"
+#include "platform/media/open_url.hpp"
+#include "platform/sdk/ad_sdk.hpp"
+#include "platform/sdk/ad_settings.hpp"
+#include "platform/sdk/analytics_sdk.hpp"
+#include "platform/tween/tweens.hpp"
+#include "platform/ui/event_system.hpp"
+#include "platform/ui/rect_transform.hpp"
+#include "render/game_view.hpp"
+#include "render/openal_output.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace fr {
+
+// The WebGL 2 context and the shared renderer drawing into it.
+struct WebGame::View {
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+    GameView view;
+    bool ready = false;
+
+    void open(Log& log) {
+        EmscriptenWebGLContextAttributes attrs;
+        emscripten_webgl_init_context_attributes(&attrs);
+        attrs.majorVersion = 2;
+        attrs.minorVersion = 0;
+        attrs.alpha = EM_FALSE;
+        attrs.depth = EM_TRUE;
+        attrs.stencil = EM_FALSE;
+        attrs.antialias = EM_TRUE;
+        attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+        context = emscripten_webgl_create_context("#canvas", &attrs);
+        if (context <= 0) {
+            log.error("WebGL 2 is not available in this browser; the game runs without a picture");
+            return;
+        }
+        emscripten_webgl_make_context_current(context);
+        log.info(std::string("WebGL: ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", " +
+                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        std::string error;
+        ready = view.init({asset_dir() / "fonts" / "DejaVuSans-Bold.ttf"}, log, error);
+        if (!ready) log.error("Renderer: " + error);
+    }
+};
+
+WebGame::WebGame(const Options& options, std::uint64_t seed, std::optional<InputScript> script)
+    : options_(options),
+      engine_([&] {
+          EngineConfig config;
+          config.seed = seed;
+          config.make_prefs = [](Log& log) {
+              return std::make_unique<LocalStoragePrefsBackend>(make_local_storage(), log);
+          };
+          return std::make_unique<Engine>(std::move(config));
+      }()),
+      input_(*engine_),
+      view_(std::make_unique<View>()) {
+    Engine& engine = *engine_;
+    engine.set_screen_size({options.screen_width, options.screen_height});
+    register_all_types(engine.types());
+    // The same services as the desktop's set-up, created up front so none is first made inside a frame.
+    engine.service<Tweens>();
+    engine.service<EventSystem>();
+    engine.service<CameraBrain>();
+    engine.service<AdSdk>().configure(load_ad_settings(
+        options.ad_config.empty() ? asset_dir() / "ads.json" : options.ad_config, engine.log()));
+    engine.service<AnalyticsSdk>().set_data_dir("/analytics");
+    engine.service<UrlOpener>().set_hook([](const std::string& url) { web::open_in_new_tab(url); });
+    if (script) {
+        replay_.emplace(std::move(*script));
+        engine.set_input_source(&*replay_);
+        input_.set_live(false);
+    }
+    // A replay closes its ads by itself, as the run it was recorded from did; a person closes them.
+    engine.service<AdSdk>().set_viewer(replay_ ? AdSdk::Viewer::Headless : AdSdk::Viewer::Person);
+    input_.set_press_filter([this](InputEvent::Kind kind, glm::vec2 at) { return route_press(kind, at); });
+}
+
+bool WebGame::route_press(InputEvent::Kind kind, glm::vec2 at) {
+    // A full-screen ad takes every tap; a shown banner takes the taps on it.
+    auto& ads = engine_->service<AdSdk>();
+    const AdLayout layout = ad_layout(glm::vec2(engine_->screen_size()));
+    if (ads.full_screen_overlay()) {
+        if (kind == InputEvent::Kind::Up) {
+            if (AdLayout::inside(at, layout.close_min, layout.close_max)) {
+                ads.close_full_screen_ad();
+            } else {
+                ads.click_full_screen_ad();
+            }
+        }
+        return true;
+    }
+    bool on_banner = false;
+    for (const AdViewState& v : ads.views()) {
+        if (v.format == AdFormat::Banner && v.shown && v.loaded &&
+            AdLayout::inside(at, layout.banner_min, layout.banner_max)) {
+            on_banner = true;
+            if (kind == InputEvent::Kind::Up) ads.banner().click(v.ad_unit);
+        }
+    }
+    return on_banner;
+}
+
+WebGame::~WebGame() = default;
+
+bool WebGame::start() {
+    view_->open(engine_->log());
+    std::string why;
+    if (auto sound = OpenAlOutput::open(why)) {
+        engine_->service<AudioService>().set_output(std::move(sound));
+    } else {
+        engine_->log().info("Sound: " + why + "; running muted");
+    }
+    input_.install();
+    fit_canvas();
+    const std::filesystem::path data = asset_dir();
+    if (!std::filesystem::exists(data / "scene/main.json")) {
+        engine_->log().warning("No scene data in this build; running an empty scene");
+        engine_->add_scene([](Engine&) {});
+        engine_->load_scene_now(0);
+        return true;
+    }
+    auto added = add_scene_file(*engine_, data, "scene/main.json");
+    if (!added.ok()) {
+        engine_->log().error("The scene cannot be loaded:\n" + added.message());
+        return false;
+    }
+    engine_->load_scene_now(0);
+    return true;
+}
+
+void WebGame::fit_canvas() {
+    const double ratio = web::device_pixel_ratio();
+    const glm::vec2 css = web::canvas_css_size();
+    const glm::ivec2 pixels =
+        glm::max(glm::ivec2(std::lround(css.x * ratio), std::lround(css.y * ratio)), glm::ivec2(1));
+    web::set_canvas_pixels(pixels);
+    canvas_pixels_ = pixels;
+    if (!replay_ || input_.live()) engine_->set_screen_size(live_screen(pixels, options_));
+    ScreenMap map;
+    map.pixel_ratio = static_cast<float>(ratio);
+    map.box = Letterbox::fit(pixels, engine_->screen_size());
+    input_.set_map(map);
+}
+
+glm::ivec2 live_screen(glm::ivec2 canvas, const Options& options) {
+    const int width = options.screen_width;
+    const double tall = static_cast<double>(width) * canvas.y / std::max(canvas.x, 1);
+    return {width, std::max(options.screen_height, static_cast<int>(std::lround(tall)))};
+}
+
+void WebGame::set_hidden(bool hidden) {
+    if (hidden == hidden_) return;
+    hidden_ = hidden;
+    if (hidden) {
+        input_.release_all();
+    } else {
+        last_ms_.reset();
+    }
+}
+
+void WebGame::tick(double now_ms) {
+    if (hidden_) return;
+    if (replay_ && !input_.live() && replay_->finished(engine_->frame_count())) {
+        input_.set_live(true);
+        last_ms_.reset();
+    }
+    fit_canvas();
+    float dt = 0.0f;
+    if (replay_ && !input_.live()) {
+        dt = 1.0f / static_cast<float>(options_.fps);
+    } else {
+        dt = last_ms_ ? static_cast<float>((now_ms - *last_ms_) / 1000.0) : 1.0f / 60.0f;
+        last_ms_ = now_ms;
+    }
+    // A full-screen ad covers the game as it covers an app on a phone: the game waits, the ad goes on.
+    auto& ads = engine_->service<AdSdk>();
+    ads.real_frame(dt);
+    if (!ads.full_screen_ad_showing()) engine_->frame(dt);
+    if (view_->ready) {
+        UiHints hints;
+        if (UIManager* ui = UIManager::ins.get(); ui && ui->luckWheelController) {
+            hints.wheel_controller = &ui->luckWheelController->game_object();
+        }
+        view_->view.draw(*engine_, canvas_pixels_, input_.map().box, dt, hints);
+    }
+    if (!first_frame_marked_) {
+        first_frame_marked_ = true;
+        web::mark_first_frame();
+    }
+}
+
+}  // namespace fr

@@ -1,0 +1,91 @@
+// The page on a phone: it fills the screen at the device's resolution, follows a rotation, pauses while
+// hidden, and keeps the preferences in local storage.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+
+import { frames, open, phone, start, state, waitFor } from "./lib/harness.mjs";
+
+let browser;
+before(async () => {
+  browser = await start();
+});
+after(async () => {
+  await browser?.close();
+});
+
+async function canvasFacts(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById("canvas");
+    const r = c.getBoundingClientRect();
+    return {
+      css: [r.width, r.height], buffer: [c.width, c.height], ratio: devicePixelRatio,
+      viewport: [innerWidth, innerHeight],
+      scrolls: document.scrollingElement.scrollHeight > innerHeight || document.scrollingElement.scrollWidth > innerWidth,
+    };
+  });
+}
+
+test("the canvas fills the phone's screen at its pixel density, in portrait and after rotation", async () => {
+  const { page } = await open(browser.context, browser.url);
+  const check = async () => {
+    const f = await canvasFacts(page);
+    assert.deepEqual(f.css, f.viewport);
+    assert.equal(f.scrolls, false);
+    assert.deepEqual(f.buffer, f.css.map((v) => Math.round(v * f.ratio)));
+    const s = await state(page);
+    assert.deepEqual(s.canvas, f.buffer);
+    // 720 game pixels across; as tall as the canvas's shape, never shorter than 1280 (letterboxed).
+    const tall = Math.max(1280, Math.round((720 * f.buffer[1]) / f.buffer[0]));
+    assert.deepEqual(s.screen, [720, tall]);
+  };
+  await frames(page, 2);
+  await check();
+
+  const { width, height } = phone.viewport;
+  await page.setViewportSize({ width: height, height: width });
+  await frames(page, 3);
+  await check();
+  await page.setViewportSize({ width, height });
+  await frames(page, 3);
+  await check();
+});
+
+test("a hidden page runs no frames and its return does not jump the game's clock", async () => {
+  const { page } = await open(browser.context, browser.url);
+  await frames(page, 5);
+  const setHidden = (hidden) =>
+    page.evaluate((h) => {
+      Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+      Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+  await setHidden(true);
+  const hidden = await state(page);
+  assert.equal(hidden.paused, true);
+  await page.waitForTimeout(600);
+  const still = await state(page);
+  assert.equal(still.frame, hidden.frame, "no frame runs while hidden");
+  await setHidden(false);
+  await frames(page, 3);
+  const back = await state(page);
+  assert.equal(back.paused, false);
+  assert.ok(back.time - still.time < 0.3, `the game's clock moved ${back.time - still.time} s across the pause`);
+});
+
+test("preferences come from local storage; a broken entry is skipped with a warning", async () => {
+  const { page } = await open(browser.context, browser.url);
+  await page.evaluate(() => {
+    localStorage.setItem("frostrun:Last_Level", "7");
+    localStorage.setItem("frostrun:broken", "{oops");
+    localStorage.setItem("frostrun:big", "1e12");
+  });
+  const lines = [];
+  page.on("console", (m) => lines.push(m.text()));
+  await page.reload();
+  await waitFor(page, () => window.frostrunPage && window.frostrunPage.firstFrameMs !== null);
+  assert.equal((await state(page)).level, 7);
+  assert.ok(lines.some((l) => l.includes("skipped entry 'frostrun:broken': not valid JSON")), lines.join("\n"));
+  assert.ok(lines.some((l) => l.includes("skipped entry 'frostrun:big': the number 1000000000000.0 is not a 32-bit integer")),
+    lines.join("\n"));
+  await page.evaluate(() => localStorage.clear());
+});
