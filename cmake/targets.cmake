@@ -9,9 +9,20 @@ endforeach()
 
 frostrun_module(app src/app everything)
 target_compile_definitions(fr_app PRIVATE FROSTRUN_DEFAULT_ASSET_DIR="${CMAKE_SOURCE_DIR}/data")
+# The window, renderer and sound (src/render), and the render tests, which play the real executable.
+if(TARGET fr_render)
+  target_link_libraries(fr_app PUBLIC fr_render)
+  if(TARGET test_render)
+    target_link_libraries(test_render PRIVATE fr_app)
+    target_compile_definitions(test_render PRIVATE FROSTRUN_EXE="$<TARGET_FILE:frostrun>")
+  endif()
+endif()
 
 add_executable(frostrun src/app/entry/desktop_main.cpp)
 target_link_libraries(frostrun PRIVATE fr_app)
+if(TARGET test_render)
+  add_dependencies(test_render frostrun)
+endif()
 
 if(FROSTRUN_BENCH)
   file(GLOB bench_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)

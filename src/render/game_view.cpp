@@ -1,0 +1,112 @@
+#include "render/game_view.hpp"
+
+#include <cmath>
+
+#include "platform/core/engine.hpp"
+#include "platform/media/post_process_volume.hpp"
+#include "platform/sdk/ad_sdk.hpp"
+
+namespace fr {
+
+AdLayout ad_layout(glm::vec2 screen) {
+    AdLayout l;
+    const float u = screen.x / 720.0f;  // reference pixel
+    l.close_min = {screen.x - 110 * u, 30 * u};
+    l.close_max = {screen.x - 20 * u, 120 * u};
+    const float banner_h = std::round(screen.y * 0.08f);
+    l.banner_min = {0, screen.y - banner_h};
+    l.banner_max = {screen.x, screen.y};
+    l.mrec_min = {screen.x * 0.5f - 300 * u, screen.y * 0.5f - 250 * u};
+    l.mrec_max = {screen.x * 0.5f + 300 * u, screen.y * 0.5f + 250 * u};
+    return l;
+}
+
+std::optional<std::filesystem::path> find_font(const std::vector<std::filesystem::path>& candidates) {
+    for (const auto& c : candidates) {
+        std::error_code ec;
+        if (!c.empty() && std::filesystem::is_regular_file(c, ec)) return c;
+    }
+    return std::nullopt;
+}
+
+bool GameView::init(const std::vector<std::filesystem::path>& font_candidates, Log& log, std::string& error) {
+    if (auto file = find_font(font_candidates)) {
+        std::string why;
+        font_ = Font::load(*file, why);
+        if (!font_) log.warning("Font: " + why + "; captions are not drawn");
+    } else {
+        log.warning("Font: no DejaVu Sans found (install fonts-dejavu-core); captions are not drawn");
+    }
+    if (!scene_.init(error)) return false;
+    return ui_.init(font_ ? &*font_ : nullptr, error);
+}
+
+void GameView::add_ads(const AdSdk& ads, glm::vec2 screen) {
+    const AdLayout l = ad_layout(screen);
+    const float u = screen.x / 720.0f;
+    for (const AdViewState& v : ads.views()) {
+        if (!v.shown || !v.loaded) continue;
+        const bool banner = v.format == AdFormat::Banner;
+        const glm::vec2 min = banner ? l.banner_min : l.mrec_min, max = banner ? l.banner_max : l.mrec_max;
+        const Color bg = v.background.value_or(Color{0.97f, 0.97f, 0.99f, 1.0f});
+        ui_.add_box(min, max, SpriteShape::Rect, {bg.r, bg.g, bg.b, 1.0f});
+        const float h = max.y - min.y;
+        ui_.add_box({min.x + 16 * u, min.y + h * 0.22f}, {min.x + 16 * u + h * 0.9f, max.y - h * 0.22f},
+                    SpriteShape::Rounded, {1.0f, 0.75f, 0.15f, 1.0f});
+        ui_.add_label({min.x + 16 * u, min.y}, {min.x + 16 * u + h * 0.9f, max.y}, "AD", h * 0.3f,
+                      {0.2f, 0.15f, 0.05f, 1});
+        ui_.add_label(min + glm::vec2(h, 0), max, banner ? "Simulated banner ad" : "Simulated ad",
+                      std::min(h * 0.32f, 40 * u), {0.25f, 0.28f, 0.35f, 1.0f});
+    }
+    const auto overlay = ads.full_screen_overlay();
+    if (!overlay) return;
+    ui_.add_box({0, 0}, screen, SpriteShape::Rect, {0.08f, 0.09f, 0.14f, 1.0f});
+    const glm::vec2 card_min(60 * u, screen.y * 0.25f), card_max(screen.x - 60 * u, screen.y * 0.72f);
+    ui_.add_box(card_min, card_max, SpriteShape::Rounded, {0.22f, 0.42f, 0.95f, 1.0f});
+    ui_.add_label(card_min, {card_max.x, card_min.y + 180 * u}, "Advertisement", 64 * u, {1, 1, 1, 1});
+    ui_.add_label({card_min.x, card_min.y + 170 * u}, {card_max.x, card_min.y + 260 * u},
+                  std::string("Simulated ") + ad_format_name(overlay->format), 40 * u,
+                  {0.85f, 0.9f, 1.0f, 1});
+    const int left = static_cast<int>(std::ceil(std::max(0.0, overlay->time_left)));
+    const std::string countdown = left > 0 ? "Ends in " + std::to_string(left) + " s" : "Reward ready";
+    ui_.add_label({card_min.x, card_max.y - 160 * u}, {card_max.x, card_max.y - 40 * u}, countdown, 48 * u,
+                  {1, 1, 1, 1});
+    if (overlay->close_visible) {
+        ui_.add_box(l.close_min, l.close_max, SpriteShape::Ellipse, {1, 1, 1, 0.95f});
+        ui_.add_label(l.close_min, l.close_max, "X", 54 * u, {0.1f, 0.1f, 0.15f, 1});
+    } else {
+        ui_.add_box(l.close_min, l.close_max, SpriteShape::Ring, {1, 1, 1, 0.6f});
+        ui_.add_label(l.close_min, l.close_max, std::to_string(std::max(left, 0)), 40 * u, {1, 1, 1, 0.8f});
+    }
+}
+
+void GameView::draw(Engine& engine, glm::ivec2 drawable, const Letterbox& box, float real_dt,
+                    const UiHints& hints) {
+    clock_ += real_dt;
+    glViewport(0, 0, drawable.x, drawable.y);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.06f, 0.07f, 0.10f, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const glm::ivec4 vp = box.gl_viewport(drawable);
+    glViewport(vp.x, vp.y, vp.z, vp.w);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vp.x, vp.y, vp.z, vp.w);
+    scene_.draw(engine, {vp.z, vp.w}, real_dt);
+
+    const glm::vec2 screen(engine.screen_size());
+    ui_.begin(screen);
+    if (PostProcessVolume* volume = active_global_volume(engine)) {
+        if (PostProcessProfile* profile = volume->shared_profile()) {
+            Vignette v = profile->vignette();
+            if (v && v.active()) ui_.add_vignette(v.intensity() * std::clamp(volume->weight, 0.0f, 1.0f));
+        }
+    }
+    ui_.add_canvases(engine, hints);
+    if (const AdSdk* ads = engine.find_service<AdSdk>()) add_ads(*ads, screen);
+    ui_quads_ = ui_.quad_count();
+    ui_.flush(vp, clock_);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+}  // namespace fr

@@ -1,0 +1,62 @@
+// GameView: draws one whole frame of the game into the window: the letterbox bars, the 3D scene, the
+// vignette of the active post-processing volume, the interface canvases and the ad SDK's banner and
+// full-screen overlay on top, all inside the letterboxed portrait viewport.
+//
+// The ad overlay's controls (ad_layout) are in the game screen's pixels, so the window loop hit-tests
+// taps with the same rectangles it draws. Choices: a full-screen ad is an opaque card with its format, a
+// countdown of whole seconds and, once the SDK allows it, a close control in the top-right corner; a
+// banner is a light strip across the bottom 8% of the screen; an MREC a card in the middle.
+#pragma once
+
+#include <filesystem>
+#include <glm/glm.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "render/font.hpp"
+#include "render/letterbox.hpp"
+#include "render/scene_pass.hpp"
+#include "render/ui_pass.hpp"
+
+namespace fr {
+
+class AdSdk;
+class Engine;
+class Log;
+
+struct AdLayout {
+    glm::vec2 close_min{0.0f}, close_max{0.0f};    // full-screen ad's close control
+    glm::vec2 banner_min{0.0f}, banner_max{0.0f};  // bottom banner
+    glm::vec2 mrec_min{0.0f}, mrec_max{0.0f};
+    static bool inside(glm::vec2 p, glm::vec2 min, glm::vec2 max) {
+        return p.x >= min.x && p.y >= min.y && p.x <= max.x && p.y <= max.y;
+    }
+};
+
+AdLayout ad_layout(glm::vec2 screen);
+
+// The first font file of the list that exists.
+std::optional<std::filesystem::path> find_font(const std::vector<std::filesystem::path>& candidates);
+
+class GameView {
+public:
+    // Loads the font (labels are left out, with a warning, when none loads) and builds the GL programs.
+    bool init(const std::vector<std::filesystem::path>& font_candidates, Log& log, std::string& error);
+
+    void draw(Engine& engine, glm::ivec2 drawable, const Letterbox& box, float real_dt, const UiHints& hints);
+    const SceneStats& scene_stats() const { return scene_.stats(); }
+    std::size_t ui_quads() const { return ui_quads_; }
+
+private:
+    void add_ads(const AdSdk& ads, glm::vec2 screen);
+
+    std::optional<Font> font_;
+    ScenePass scene_;
+    UiPass ui_;
+    std::size_t ui_quads_ = 0;
+    float clock_ = 0;
+};
+
+}  // namespace fr

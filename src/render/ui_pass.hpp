@@ -1,0 +1,87 @@
+// UiPass: draws the interface canvases (every active element's Image and Text, and a VideoPlayer's frame)
+// on top of the scene, then whatever overlays the app adds (ads), in one batch of quads.
+//
+// Coordinates are the engine's screen pixels (origin top-left, y down): layout() places the elements
+// there, and the pass maps that screen onto the letterboxed viewport it is given. Images draw their
+// sprite's shape (sprites.hpp) in their colour, filled horizontally, vertically or radially as the image
+// says; labels draw through the baked font, with a soft shadow under light text.
+//
+// The luck wheel: a "wheel" image draws its bands so that they agree with the angle the wheel's
+// controller reads back. When the image is the controller or sits under it (the wheel turns under a fixed
+// arrow) a band lies at the opposite of its angle; otherwise (a needle turns over a fixed wheel) at its
+// angle. The app names the controller in UiHints; without one the fixed-wheel layout is used.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "render/font.hpp"
+#include "render/gl.hpp"
+#include "render/sprites.hpp"
+
+namespace fr {
+
+class Engine;
+class GameObject;
+
+struct UiHints {
+    const GameObject* wheel_controller = nullptr;
+};
+
+struct UiFill {
+    float amount = 1.0f;
+    int method = 0;  // 0 horizontal, 1 vertical, 2 radial
+    int origin = 0;
+    bool clockwise = true;
+};
+
+class UiPass {
+public:
+    UiPass() = default;
+    ~UiPass();
+    UiPass(const UiPass&) = delete;
+    UiPass& operator=(const UiPass&) = delete;
+
+    // The font may be null: labels are then left out (logged by the caller).
+    bool init(const Font* font, std::string& error);
+
+    void begin(glm::vec2 screen);
+    // Every enabled canvas of the engine, in drawing order, and the vignette of the active volume.
+    void add_canvases(Engine& engine, const UiHints& hints);
+    void add_vignette(float intensity);
+
+    // Primitives, in screen pixels through an affine map from a local rectangle.
+    void add_sprite(const glm::mat3& screen_from_local, glm::vec2 local_min, glm::vec2 local_max,
+                    SpriteShape shape, glm::vec4 color, const UiFill& fill = {}, float flags = 0.0f);
+    void add_text(const glm::mat3& screen_from_local, glm::vec2 local_min, glm::vec2 local_max,
+                  std::string_view text, float font_size, glm::vec4 color, int alignment);
+    // Axis-aligned helpers for overlays.
+    void add_box(glm::vec2 min, glm::vec2 max, SpriteShape shape, glm::vec4 color);
+    void add_label(glm::vec2 min, glm::vec2 max, std::string_view text, float font_size, glm::vec4 color);
+
+    // Draws the batch into the viewport (x, y, width, height in framebuffer pixels, y from the bottom).
+    void flush(glm::ivec4 viewport, float time);
+    std::size_t quad_count() const { return vertices_.size() / 6; }
+
+private:
+    struct Vertex {
+        glm::vec2 pos;
+        glm::vec2 uv;
+        glm::vec2 tex;
+        glm::vec4 color;
+        glm::vec4 shape;  // shape, fill amount, fill method, fill origin
+        glm::vec4 extra;  // size in pixels, corner radius, flags
+    };
+    void quad(const glm::mat3& m, glm::vec2 a, glm::vec2 b, glm::vec2 uv_a, glm::vec2 uv_b, glm::vec2 tex_a,
+              glm::vec2 tex_b, glm::vec4 color, glm::vec4 shape, glm::vec4 extra);
+
+    const Font* font_ = nullptr;
+    GLuint program_ = 0, vao_ = 0, vbo_ = 0, atlas_ = 0;
+    GLint u_screen_ = -1, u_time_ = -1, u_atlas_ = -1;
+    glm::vec2 screen_{720.0f, 1280.0f};
+    std::vector<Vertex> vertices_;
+};
+
+}  // namespace fr
