@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "game/game_controller.hpp"
 #include "platform/ui/event_system.hpp"
@@ -112,6 +114,10 @@ void Autopilot::events_for_frame(int /*frame*/, std::vector<InputEvent>& out) {
         return;
     }
     GameController* gc = GameController::Instance.get();
+    if (gc && gc->isGameOver && !debug_.empty()) {
+        std::fprintf(stderr, "GAME OVER at d=%.2f x=%.2f\n%s", sight_.runner_distance(), sight_.runner_offset(), debug_.c_str());
+        debug_.clear();
+    }
     const bool running = gc && gc->isGameStarted && !gc->isGameOver && !gc->isGameWon;
     if (!running || !settings_.steer) {
         release(out);
@@ -169,10 +175,29 @@ void Autopilot::replan() {
     LanePlanSettings plan;
     const float per_row = settings_.lateral_speed * sight_.settings().row_step /
                           std::max(1.0f, sight_.runner_speed());
-    plan.max_step = std::clamp(static_cast<int>(0.8f * per_row / sight_.settings().column_step), 1, 6);
+    plan.max_step = std::clamp(static_cast<int>(0.5f * per_row / sight_.settings().column_step), 1, 6);
     plan_ = plan_lanes(ahead.grid, sight_.nearest_column(sight_.runner_offset()), ahead.pressed, plan);
     plan_distance_ = ahead.first_distance;
     planned_at_ = now_;
+    if (std::getenv("FR_APDEBUG")) {
+        char line[256];
+        std::snprintf(line, sizeof line, "PLAN t=%.2f d=%.2f x=%.2f safe=%d/%d sw=%d pressed=%d gauge=%.2f\n", now_,
+                      ahead.first_distance, sight_.runner_offset(), plan_.safe_rows, ahead.grid.rows(),
+                      ahead.switches, ahead.pressed, gauge);
+        debug_ = line;
+        for (int i = 0; i < ahead.grid.rows(); ++i) {
+            std::snprintf(line, sizeof line, "  row %3d d=%6.2f ", i, ahead.first_distance + i * 0.3f);
+            debug_ += line;
+            for (int j = 0; j < ahead.grid.columns(); ++j) {
+                const LaneCell& c = ahead.grid.at(i, j);
+                char ch = c.hazard ? 'H' : c.guarded ? 'G' : !c.floor ? (c.promise ? 'p' : ' ') : c.triggers ? 'T' : c.reward > 0 ? '+' : c.reward < 0 ? '-' : '.';
+                if (j == plan_.columns[static_cast<std::size_t>(i)]) ch = '@';
+                debug_ += ch;
+            }
+            debug_ += '\n';
+        }
+        if (std::getenv("FR_APDEBUG")[0] == '2') std::fputs(debug_.c_str(), stderr);
+    }
 }
 
 float Autopilot::planned_offset(float distance) const {

@@ -32,7 +32,7 @@ class UIManager;
 struct AutopilotSettings {
     bool steer = true;                 // false: taps and clicks only, never a drag
     float frame_seconds = 1.0f / 60;   // the run's frame time
-    float lateral_speed = 10.0f;       // units a second
+    float lateral_speed = 15.0f;       // units a second
     float start_delay = 0.6f;          // looking at the level before the tap to start
     float tap_interval = 0.12f;        // finale taps
     float panel_delay = 0.8f;          // reading a result panel
@@ -84,6 +84,7 @@ private:
     LanePlan plan_;
     float plan_distance_ = 0.0f;  // of the plan's first row
     double planned_at_ = -1.0;
+    std::string debug_;
 };
 
 }  // namespace fr

@@ -46,6 +46,18 @@ LanePlan plan_lanes(const LaneGrid& grid, int start, std::uint8_t pressed, const
                     reached[here] = 0;
                     continue;
                 }
+                float keep_clear = 0.0f;
+                for (int n = 1; n <= settings.clear_rows && row + n < rows; ++n) {
+                    if (grid.at(row + n, col).deadly(static_cast<std::uint8_t>(mask))) {
+                        keep_clear += settings.clear_cost *
+                                      (1.0f - static_cast<float>(n - 1) / static_cast<float>(settings.clear_rows));
+                        break;
+                    }
+                }
+                for (int side : {col - 1, col + 1}) {
+                    if (side >= 0 && side < cols && grid.at(row, side).deadly(static_cast<std::uint8_t>(mask)))
+                        keep_clear += settings.side_cost;
+                }
                 const int after = mask | (cell.triggers & (kMasks - 1));
                 float best = -std::numeric_limits<float>::infinity();
                 int best_reached = 0;
@@ -69,7 +81,7 @@ LanePlan plan_lanes(const LaneGrid& grid, int start, std::uint8_t pressed, const
                 } else {
                     best = 0.0f;
                 }
-                value[here] = cell.reward + best;
+                value[here] = cell.reward - keep_clear + best;
                 reached[here] = 1 + best_reached;
                 step[here] = static_cast<signed char>(best_step);
             }

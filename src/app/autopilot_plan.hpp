@@ -8,7 +8,7 @@
 // columns per row.
 //
 // Choices: a dead end is scored by how far it gets, so with no safe way the plan still goes as far as it
-// can; ties keep the current column, then the smaller move, then the lower column, so the same grid always
+// can; cells close ahead of or beside a deadly one cost a little (see LanePlanSettings); ties keep the current column, then the smaller move, then the lower column, so the same grid always
 // gives the same plan.
 #pragma once
 
@@ -56,6 +56,12 @@ struct LanePlanSettings {
     int max_step = 2;            // columns per row
     float move_cost = 0.02f;     // per column moved
     float death_cost = 1000.0f;  // per row not reached
+    // Keeping clear: a cell costs this much when the cell `n` rows further in its column is deadly,
+    // scaled by (1 - (n - 1) / clear_rows), and `side_cost` when a neighbouring column is deadly in the
+    // same row. So the plan leaves a lane early rather than at the last row, and keeps off edges.
+    int clear_rows = 6;
+    float clear_cost = 2.0f;
+    float side_cost = 0.3f;
 };
 
 struct LanePlan {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <cstdio>
+#include <cstdlib>
 
 #include "level/bridge_color.hpp"
 #include "platform/physics/collider.hpp"
@@ -176,6 +178,21 @@ void TrackSight::scan(const Engine& engine) {
     for (GameObject* root : engine.roots()) {
         if (is_piece(*root) && !root->destroy_pending()) scan_piece(*root, index++);
     }
+    // A bridge's own colliders cover, along the path, both where they stand and where they will lie.
+    for (const Switch& s : switches_) {
+        if (s.kind == Switch::Gate) continue;
+        for (Seen& seen : seen_) {
+            const Collider* c = seen.collider.get();
+            if (!c) continue;
+            for (const GameObject* o = &c->game_object(); o; o = o->parent()) {
+                if (o == s.state.get() || (s.kind == Switch::LeafBridge && o == s.state->parent())) {
+                    seen.near = std::min(seen.near, s.near);
+                    seen.far = std::max(seen.far, s.far);
+                    break;
+                }
+            }
+        }
+    }
     std::stable_sort(seen_.begin(), seen_.end(), [](const Seen& a, const Seen& b) { return a.near < b.near; });
     std::sort(turns_.begin(), turns_.end());
 }
@@ -328,7 +345,9 @@ void TrackSight::ahead(const SightWeights& weights, Ahead& out) {
         return;
     }
     const float step = settings_.row_step;
-    const float d0 = runner_distance_;
+    // Rows stand at whole steps along the path, so every look sees the same cells.
+    const float d0 = std::floor(runner_distance_ / step) * step;
+    out.first_distance = d0;
     const float room = std::max(0.0f, path_->length() - d0);
     const int rows = 1 + static_cast<int>(std::min(settings_.horizon, room) / step);
     const float d_end = d0 + static_cast<float>(rows - 1) * step;
@@ -381,7 +400,8 @@ void TrackSight::ahead(const SightWeights& weights, Ahead& out) {
         }
     };
 
-    const float need_touch = -0.5f * step;  // the plain trigger, no widening: a press must really happen
+    // A press must really happen: the trigger must reach well into the button, not just touch it.
+    const float need_touch = -0.5f * step - 0.2f;
     for (const Seen& seen : seen_) {
         if (seen.near > d_end) break;
         if (seen.far < d0) continue;
@@ -389,7 +409,14 @@ void TrackSight::ahead(const SightWeights& weights, Ahead& out) {
         if (!c || !c->is_active_and_enabled() || c->game_object().destroy_pending()) continue;
         const physics::Shape shape = c->world_shape();
         const physics::Aabb box = physics::bounds(shape);
-        if (floor_layers_.contains(c->layer())) mark_floor(shape, 1, seen.near, seen.far);
+        if (floor_layers_.contains(c->layer())) {
+            mark_floor(shape, 1, seen.near, seen.far);
+            if (std::getenv("FR_APDEBUG2"))
+                std::fprintf(stderr, "FLOOR %s/%s near=%.2f far=%.2f box=(%.2f %.2f %.2f)-(%.2f %.2f %.2f)\n",
+                             c->game_object().parent() ? c->game_object().parent()->name().c_str() : "",
+                             c->game_object().name().c_str(), seen.near, seen.far, box.min.x, box.min.y,
+                             box.min.z, box.max.x, box.max.y, box.max.z);
+        }
 
         const GameObject& object = c->game_object();
         const std::string& tag = object.tag();

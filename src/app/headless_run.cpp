@@ -69,7 +69,7 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
             out << format_result(*result) << "\n";
             out.flush();
         }
-        if (levels > 0 && watcher.results() >= levels && watcher.ended_pass_left()) break;
+        if (levels > 0 && watcher.ended_and_left() >= levels) break;
         const bool ad_showing = engine.service<AdSdk>().full_screen_ad_showing();
         if ((replay || (!autopilot && levels > 0)) && !ad_showing && !watcher.in_progress() &&
             (!replay || replay->finished(engine.frame_count())))

@@ -57,7 +57,10 @@ double LevelWatcher::total(const Engine& /*engine*/) const {
 
 std::optional<LevelResult> LevelWatcher::observe(Engine& engine) {
     UIManager* ui = UIManager::ins.get();
-    if (passes_ > 0 && ui != ui_.get()) left_ = true;  // the pass's interface went with its scene
+    if (passes_ > 0 && !left_ && ui != ui_.get()) {  // the pass's interface went with its scene
+        left_ = true;
+        if (ended_) ++ended_and_left_;
+    }
     if (ui && ui != ui_.get()) {
         ui_ = ui;
         ++passes_;

@@ -47,8 +47,8 @@ public:
     int lost() const { return results_ - won_; }
     // Scene passes begun (the first load counts).
     int passes() const { return passes_; }
-    // The pass whose level ended has been left (its interface is gone).
-    bool ended_pass_left() const { return ended_ && left_; }
+    // Passes whose level ended and that have been left since (their interface is gone).
+    int ended_and_left() const { return ended_and_left_; }
     // The level of this pass was started and has not ended.
     bool in_progress() const { return started_ && !ended_; }
     // Unscaled seconds since this pass began.
@@ -63,6 +63,7 @@ private:
     bool started_ = false;
     bool ended_ = false;
     bool left_ = false;
+    int ended_and_left_ = 0;
     bool over_logged_ = false;
     bool panels_hidden_seen_ = false;
     double started_at_ = 0.0;
