@@ -1,15 +1,14 @@
 // One run of the game in a window (or offscreen with SDL_VIDEODRIVER=offscreen): the desktop's frame
-// loop over GameSetup::real_frame, drawing through render/ and playing sound through OpenAL.
+// loop over WindowGame, with the command line's screenshots, level results and frame statistics.
 //
 // Every frame advances the game by the same 1/fps seconds (60 unless --fps says otherwise), so a window
 // run is as repeatable as a headless one and its recording replays headless to the same game; the wall
 // clock only paces the frames for a person and measures them for --stats, and nothing in the game reads
-// it. Offscreen, frames are not paced and the run stops as a headless run would (its --frames, the end
-// of its input script, else ten seconds), or after its last screenshot.
+// it. Level results and the summary print as in a headless run when --levels or --autopilot is given.
 //
-// Choices: a full-screen ad waits for the person to press its close control, except when an input
-// script drives the run (then it closes itself as headless, so the replay matches). Escape clicks the
-// "SettingsClose" control when the settings panel shows it, else "Settings".
+// Choices: offscreen, frames are not paced and a run without --frames or --levels stops as a headless
+// run would (at the end of its input script, else after ten seconds; the autopilot plays one level), or
+// after its last screenshot. In a real window the run goes on until the window is closed.
 #pragma once
 
 #include <iosfwd>

@@ -80,7 +80,6 @@ SpriteStyle sprite_style(std::string_view name) {
         s.shape = SpriteShape::Play;
     } else if (has(lower, "coin")) {
         s.shape = SpriteShape::Coin;
-        if (!tinted) s.tint = {1.0f, 0.80f, 0.18f};
     } else if (has(lower, "ring") || has(lower, "hand")) {
         s.shape = SpriteShape::Ring;
     } else if (has(lower, "circle") || has(lower, "dot") || has(lower, "knob") || has(lower, "disc")) {

@@ -157,14 +157,15 @@ void main() {
         float r = min(half_size.x, half_size.y);
         a = cover(sd_triangle(p, vec2(-r * 0.6, -r * 0.75), vec2(-r * 0.6, r * 0.75), vec2(r * 0.8, 0.0)));
     } else if (shape == 10) {
-        float d = sd_ellipse_approx(p, half_size);
-        a = cover(d);
+        // A coin in the image's colour (gold when the image is plain white): face, rim and a shine.
+        vec3 base = min(color.r, min(color.g, color.b)) > 0.95 ? vec3(1.0, 0.78, 0.1) : color.rgb;
+        a = cover(sd_ellipse_approx(p, half_size));
         float k = min(half_size.x, half_size.y);
         float inner = sd_ellipse_approx(p, half_size * 0.72);
-        vec3 c = inner < 0.0 ? vec3(1.0, 0.86, 0.3) : vec3(0.93, 0.66, 0.1);
-        if (abs(inner) < k * 0.05) c = vec3(0.8, 0.5, 0.05);
+        vec3 c = inner < 0.0 ? base * 1.08 : base * 0.82;
+        if (abs(inner) < k * 0.05) c = base * 0.62;
         c += 0.25 * smoothstep(0.3, 0.0, length(p / half_size - vec2(-0.35, 0.35)));
-        color.rgb *= c;
+        color.rgb = c;
     } else if (shape == 11) {
         float t = u_time;
         vec2 uv = v_uv;
@@ -398,7 +399,7 @@ void UiPass::add_canvases(Engine& engine, const UiHints& hints) {
                     clip && style.shape == SpriteShape::Video)
                     color *= clip_tint(clip->source());
                 UiFill fill;
-                if (image->type == ImageType::Filled) {
+                if (image->type == ImageType::Filled || image->fill_amount() < 1.0f) {
                     fill.amount = image->fill_amount();
                     fill.method = static_cast<int>(image->fillMethod);
                     fill.origin = image->fillOrigin;

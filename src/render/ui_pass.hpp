@@ -4,7 +4,10 @@
 // Coordinates are the engine's screen pixels (origin top-left, y down): layout() places the elements
 // there, and the pass maps that screen onto the letterboxed viewport it is given. Images draw their
 // sprite's shape (sprites.hpp) in their colour, filled horizontally, vertically or radially as the image
-// says; labels draw through the baked font, with a soft shadow under light text.
+// says; labels draw through the baked font, with an outline and a soft shadow under light text.
+//
+// Choice: an image's fill applies when it is Filled and also when its fill amount is below 1, because a
+// scene file cannot set the image's type (its key, "type", names the component there).
 //
 // The luck wheel: a "wheel" image draws its bands so that they agree with the angle the wheel's
 // controller reads back. When the image is the controller or sits under it (the wheel turns under a fixed

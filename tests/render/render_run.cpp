@@ -10,6 +10,8 @@
 #include "app/options.hpp"
 #include "app/window_options.hpp"
 #include "app/window_run.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/layout.hpp"
 
 // Mesa and SDL keep a few allocations until the process ends; they are not the game's leaks.
 extern "C" const char* __lsan_default_suppressions() {
@@ -58,6 +60,64 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
+}
+
+OffscreenGame::OffscreenGame(std::vector<std::string> args) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    args.push_back("--data-dir");
+    args.push_back(data_.path.string());
+    const ParsedOptions parsed = parse_options(args);
+    Options options = parsed.options.value_or(Options{});
+    WindowOptions window;
+    window.size = glm::ivec2(720, 1280);
+    game_ = std::make_unique<WindowGame>(options, window, options.seed.value_or(1));
+}
+
+bool OffscreenGame::run_until(const std::function<bool()>& done, int max_frames) {
+    for (int i = 0; i < max_frames; ++i) {
+        game_->frame();
+        const bool finished = done();
+        if (finished || i + 1 == max_frames) {
+            glm::ivec2 size;
+            picture_.rgba = game_->window().read_pixels(size);
+            picture_.width = size.x;
+            picture_.height = size.y;
+        }
+        game_->swap();
+        if (finished) return true;
+    }
+    return false;
+}
+
+void OffscreenGame::run(int frames) {
+    run_until([] { return false; }, frames);
+}
+
+glm::ivec2 OffscreenGame::at(const std::string& name, glm::vec2 uv) {
+    Engine& engine = game_->engine();
+    GameObject* object = engine.find_object(name);
+    if (!object) return {-1, -1};
+    for (Canvas* canvas : engine.find_objects_of_type<Canvas>()) {
+        if (!canvas->is_root()) continue;
+        for (const UiElement& e : layout(*canvas, glm::vec2(engine.screen_size()))) {
+            if (e.object != object || !e.invertible) continue;
+            const glm::vec2 local = e.local_min + uv * (e.local_max - e.local_min);
+            const glm::vec2 screen = glm::vec2(glm::inverse(e.local_from_screen) * glm::vec3(local, 1.0f));
+            return glm::ivec2(glm::round(game_->to_window(screen)));
+        }
+    }
+    return {-1, -1};
+}
+
+glm::vec3 OffscreenGame::colour_at(const std::string& name, glm::vec2 uv, int radius) {
+    const glm::ivec2 p = at(name, uv);
+    if (p.x < 0) return glm::vec3(-1.0f);
+    return picture_.mean(p.x, p.y, radius);
+}
+
+bool is_active(Engine& engine, const std::string& name) {
+    return engine.find_object(name) != nullptr;
 }
 
 int run_offscreen(const std::vector<std::string>& args, std::string& output) {

@@ -3,9 +3,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <glm/glm.hpp>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "app/window_game.hpp"
 
 namespace fr::test {
 
@@ -26,6 +30,34 @@ struct TempDir {
     TempDir();
     ~TempDir();
 };
+
+// The game offscreen at 720 x 1280, driven frame by frame, for probes at the interface's own places.
+class OffscreenGame {
+public:
+    // Game options as on the command line (--seed, --autopilot, --input, --fps, ...); a fresh data folder
+    // is added.
+    explicit OffscreenGame(std::vector<std::string> args);
+    WindowGame& game() { return *game_; }
+    Engine& engine() { return game_->engine(); }
+
+    // Runs frames until `done` holds after one (true) or `max_frames` ran (false).
+    bool run_until(const std::function<bool()>& done, int max_frames);
+    void run(int frames);
+    // The last frame drawn.
+    const Picture& picture() const { return picture_; }
+    // Window pixel of the point of an active interface element (found by name) at `uv` of its rectangle,
+    // (0, 0) its lower-left corner; (-1, -1) when the element is not laid out.
+    glm::ivec2 at(const std::string& name, glm::vec2 uv);
+    // The picture's mean colour around that point.
+    glm::vec3 colour_at(const std::string& name, glm::vec2 uv, int radius = 3);
+
+private:
+    TempDir data_;
+    std::unique_ptr<WindowGame> game_;
+    Picture picture_;
+};
+
+bool is_active(Engine& engine, const std::string& name);
 
 // Runs frostrun's window loop offscreen with these arguments (window options and game options mixed as
 // on the command line); returns the exit status and fills `output` with stdout and stderr.

@@ -1,31 +1,170 @@
-// The game drawn offscreen: screenshots of the screens a player meets, checked by pixel probes at the
-// places where the interface puts its parts.
+// The game drawn offscreen at 720 x 1280: the screens a player meets, each checked by pixel probes at the
+// places where the interface lays its parts out (not by comparing whole pictures).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cmath>
 #include <fstream>
 
+#include "platform/ui/image.hpp"
+#include "platform/ui/rect_transform.hpp"
+#include "render/sprites.hpp"
 #include "render_run.hpp"
+#include "ui/ui_manager.hpp"
 
 namespace fr::test {
 namespace {
 
-TEST(Screens, StartScreenDraws) {
-    TempDir dir;
-    std::string output;
-    const auto shot = dir.path / "start.png";
-    const int status = run_offscreen({"--seed", "7", "--data-dir", (dir.path / "data").string(), "--window",
-                                      "720x1280", "--screenshot", shot.string(), "--screenshot-frame", "30"},
-                                     output);
-    ASSERT_EQ(status, 0) << output;
-    const Picture p = read_png(shot);
-    ASSERT_FALSE(p.empty());
-    EXPECT_EQ(p.width, 720);
-    EXPECT_EQ(p.height, 1280);
-    if (const char* keep = std::getenv("FROSTRUN_KEEP_SHOTS")) {
-        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "start.png",
-                                   std::filesystem::copy_options::overwrite_existing);
+float luminance(glm::vec3 c) {
+    return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+}
+
+float fill_of(Engine& engine, const std::string& name) {
+    GameObject* o = engine.find_object(name);
+    Image* image = o ? o->get_component<Image>() : nullptr;
+    return image ? image->fill_amount() : -1.0f;
+}
+
+// Bright caption pixels in a screen band (a label is drawn there).
+int bright_pixels(const Picture& p, glm::ivec2 min, glm::ivec2 max) {
+    int n = 0;
+    for (int y = min.y; y < max.y; ++y) {
+        for (int x = min.x; x < max.x; ++x) {
+            const glm::ivec3 c = p.at(x, y);
+            if (c.r > 235 && c.g > 235 && c.b > 235) ++n;
+        }
     }
+    return n;
+}
+
+TEST(Screens, StartScreenShowsTheWorldAndTheStartControls) {
+    OffscreenGame g({"--seed", "5"});
+    ASSERT_TRUE(g.game().ok()) << g.game().error();
+    g.run(20);
+    const Picture& p = g.picture();
+    ASSERT_EQ(p.width, 720);
+    ASSERT_EQ(p.height, 1280);
+
+    const glm::vec3 sky = p.mean(360, 300, 4);
+    EXPECT_GT(sky.b, sky.r + 30) << "sky above the track";
+    const glm::vec3 coin = g.colour_at("CoinIcon", {0.5f, 0.5f});
+    EXPECT_GT(coin.r, 200);
+    EXPECT_GT(coin.g, 140);
+    EXPECT_LT(coin.b, 120) << "gold coin on the money panel";
+    const glm::vec3 gear = g.colour_at("Settings", {0.77f, 0.5f}, 1);
+    EXPECT_GT(luminance(gear), 225) << "the settings gear's body";
+    EXPECT_GT(bright_pixels(p, {100, 875}, {620, 925}), 400) << "the TAP TO START caption";
+}
+
+TEST(Screens, RunningLevelFillsTheIceGaugeUpToItsAmount) {
+    OffscreenGame g({"--seed", "5", "--autopilot", "--fps", "30"});
+    ASSERT_TRUE(g.game().ok()) << g.game().error();
+    Engine& engine = g.engine();
+    ASSERT_TRUE(g.run_until([&] { return is_active(engine, "BrainScaleGO"); }, 120));
+    g.run(20);
+    const float fill = fill_of(engine, "BrainScale");
+    ASSERT_GT(fill, 0.1f);
+    ASSERT_LT(fill, 0.85f);
+    const glm::vec3 inside = g.colour_at("BrainScale", {0.5f, fill * 0.5f});
+    EXPECT_LT(inside.r, 170);
+    EXPECT_GT(inside.g, 190);
+    EXPECT_GT(inside.b, 230) << "the gauge's ice colour below its fill " << fill;
+    const glm::vec3 above = g.colour_at("BrainScale", {0.5f, fill + (1.0f - fill) * 0.5f});
+    EXPECT_GT(above.r, 215) << "the gauge's frame above its fill";
+}
+
+TEST(Screens, FinaleTappingThenTheWonPanelWithItsWheel) {
+    OffscreenGame g({"--seed", "5", "--autopilot", "--fps", "30"});
+    ASSERT_TRUE(g.game().ok()) << g.game().error();
+    Engine& engine = g.engine();
+    ASSERT_TRUE(g.run_until(
+        [&] { return is_active(engine, "ProgressImage") || is_active(engine, "GameOverLostPanel"); }, 4000));
+    ASSERT_TRUE(is_active(engine, "ProgressImage")) << "the autopilot reaches the finale";
+    g.run(10);
+    const float progress = fill_of(engine, "ProgressImage");
+    ASSERT_GT(progress, 0.1f);
+    ASSERT_LT(progress, 0.9f);
+    const glm::vec3 honey = g.colour_at("ProgressImage", {progress * 0.5f, 0.5f});
+    EXPECT_GT(honey.r, 220);
+    EXPECT_GT(honey.g, 130);
+    EXPECT_LT(honey.b, 80) << "the tap progress's filled part at fill " << progress;
+    const glm::vec3 rest = g.colour_at("ProgressImage", {progress + (1.0f - progress) * 0.5f, 0.5f});
+    EXPECT_FALSE(rest.r > 220 && rest.b < 80) << "no honey colour beyond the fill";
+
+    ASSERT_TRUE(g.run_until(
+        [&] { return is_active(engine, "GameOverWonPanel") || is_active(engine, "GameOverLostPanel"); },
+        1500));
+    ASSERT_TRUE(is_active(engine, "GameOverWonPanel")) << "the autopilot wins the finale";
+    g.run(8);
+
+    // The needle swings; probe each band on the side away from it, at 0.8 of the wheel's radius.
+    UIManager* ui = UIManager::ins.get();
+    ASSERT_NE(ui, nullptr);
+    float needle = ui->luckWheelController->rotation_z();
+    if (needle > 180.0f) needle -= 360.0f;
+    const float side = needle > 0 ? -1.0f : 1.0f;
+    struct Probe {
+        float angle;
+        int band;
+    };
+    const Probe probes[] = {{3.5f, 5}, {side > 0 ? 12.0f : 11.35f, 3}, {side > 0 ? 22.75f : 22.35f, 2}};
+    const glm::vec2 wheel(540.0f, 300.0f);
+    const float radius = 300.0f * 0.8f;
+    for (const Probe& probe : probes) {
+        const float s = glm::radians(probe.angle * side);
+        EXPECT_EQ(wheel_band(probe.angle * side), probe.band);
+        const glm::vec3 c = g.colour_at(
+            "LuckWheel", {0.5f - std::sin(s) * radius / wheel.x, std::cos(s) * radius / wheel.y}, 2);
+        if (probe.band == 5) {
+            EXPECT_GT(c.r, 200);
+            EXPECT_LT(c.g, 150);
+            EXPECT_LT(c.b, 110) << "x5 band";
+        } else if (probe.band == 3) {
+            EXPECT_GT(c.g, c.r + 60);
+            EXPECT_GT(c.g, c.b + 60) << "x3 band";
+        } else {
+            EXPECT_GT(c.b, c.r + 100) << "x2 band";
+        }
+    }
+    const glm::vec3 covered = g.picture().mean(30, 1000, 3);
+    EXPECT_LT(luminance(covered), 95) << "the panel's backdrop covers the scene";
+}
+
+TEST(Screens, LostPanelCoversTheSceneAndOffersRetry) {
+    OffscreenGame g({"--seed", "5", "--autopilot", "--no-steering", "--fps", "30"});
+    ASSERT_TRUE(g.game().ok()) << g.game().error();
+    Engine& engine = g.engine();
+    ASSERT_TRUE(g.run_until(
+        [&] { return is_active(engine, "GameOverLostPanel") || is_active(engine, "GameOverWonPanel"); },
+        4000));
+    ASSERT_TRUE(is_active(engine, "GameOverLostPanel")) << "a runner that never steers loses";
+    g.run(4);
+    const glm::vec3 retry = g.colour_at("Retry", {0.12f, 0.5f});
+    EXPECT_GT(retry.g, retry.r + 60);
+    EXPECT_GT(retry.g, retry.b + 30) << "the green Retry button";
+    EXPECT_LT(luminance(g.picture().mean(30, 1000, 3)), 95) << "the backdrop covers the scene";
+    EXPECT_GT(bright_pixels(g.picture(), {60, 255}, {660, 365}), 800) << "the LEVEL FAILED title";
+}
+
+TEST(Screens, SettingsPanelPausesAndShowsItsSwitches) {
+    TempDir dir;
+    const auto script = dir.path / "settings.txt";
+    std::ofstream(script) << "20 click Settings\n";
+    OffscreenGame g({"--seed", "5", "--input", script.string()});
+    ASSERT_TRUE(g.game().ok()) << g.game().error();
+    Engine& engine = g.engine();
+    ASSERT_TRUE(g.run_until([&] { return is_active(engine, "SettingsPanel"); }, 60));
+    g.run(45);  // the knobs glide on unscaled time
+    EXPECT_EQ(engine.time_scale(), 0.0f);
+    const glm::vec3 back = g.colour_at("SoundSwitch", {0.18f, 0.5f}, 2);
+    EXPECT_GT(back.g, back.r + 60);
+    EXPECT_GT(back.g, back.b + 40) << "the sound switch is on: green";
+    const glm::vec3 knob = g.colour_at("SoundSwitch", {0.5f + 26.0f / 130.0f, 0.5f}, 2);
+    EXPECT_GT(luminance(knob), 225) << "its knob at the on position";
+    const glm::vec3 window = g.colour_at("Window", {0.06f, 0.3f}, 2);
+    EXPECT_NEAR(window.r, 36, 12);
+    EXPECT_NEAR(window.g, 50, 12);
+    EXPECT_NEAR(window.b, 74, 12);
+    EXPECT_LT(luminance(g.picture().mean(360, 140, 3)), 110) << "the dimmed sky behind the panel";
 }
 
 }  // namespace

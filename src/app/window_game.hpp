@@ -1,0 +1,76 @@
+// WindowGame: the game with its window, renderer, sound and input, one real frame at a time. The
+// window loop (window_run.hpp) drives it from the command line; the render tests drive it directly and
+// read its frames back.
+//
+// What drives the game: the window's own mouse, fingers and keys, plus an input script or the autopilot
+// when the options ask for one (then full-screen ads close themselves as in a headless run, so the run
+// matches one; otherwise a person closes them with the close control). Each frame advances the game by
+// 1/fps through GameSetup::real_frame, so the game pauses while an ad covers it. Escape clicks
+// "SettingsClose" when the settings panel shows it, else "Settings".
+//
+// Choices: the first sound device OpenAL offers plays the clips; without one the run is muted with one
+// log line. Links open through xdg-open, started without a shell, except offscreen where they are only
+// logged.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/autopilot.hpp"
+#include "app/game_setup.hpp"
+#include "app/options.hpp"
+#include "app/window_options.hpp"
+#include "platform/input/script.hpp"
+#include "render/game_view.hpp"
+#include "render/window.hpp"
+#include "render/window_input.hpp"
+
+namespace fr {
+
+class WindowGame {
+public:
+    // Opens the window and loads the first scene; check ok() (error() says why not).
+    WindowGame(const Options& options, const WindowOptions& window, std::uint64_t seed);
+    ~WindowGame();
+    WindowGame(const WindowGame&) = delete;
+    WindowGame& operator=(const WindowGame&) = delete;
+
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+    Engine& engine() { return setup_->engine(); }
+    Window& window() { return *window_; }
+    const GameView& view() const { return *view_; }
+    ScriptInputSource* replay() { return replay_ ? &*replay_ : nullptr; }
+    Autopilot* autopilot() { return autopilot_ ? &*autopilot_ : nullptr; }
+    const InputRecorder& recorder() const { return recorder_; }
+    float frame_seconds() const { return dt_; }
+    // Where the game screen lies in the window's framebuffer this frame.
+    const Letterbox& letterbox() const { return box_; }
+
+    // Reads the window's events (false once the window was closed), runs one game frame and draws it.
+    // Call swap() after reading any pixels of the frame.
+    bool frame();
+    void swap() { window_->swap(); }
+    // The game screen's pixel (as the interface lays it out) in the window's framebuffer, y down.
+    glm::vec2 to_window(glm::vec2 screen_pixel) const { return box_.to_window(screen_pixel); }
+
+private:
+    void route(const SDL_Event& event, bool& open);
+
+    std::string error_;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<GameSetup> setup_;
+    std::unique_ptr<GameView> view_;
+    std::optional<ScriptInputSource> replay_;
+    std::optional<Autopilot> autopilot_;
+    InputRecorder recorder_;
+    WindowInput input_;
+    Letterbox box_;
+    float dt_ = 1.0f / 60.0f;
+};
+
+}  // namespace fr
