@@ -633,7 +633,7 @@ def character():
         comp("Ice_animation_control", speed_show=1.5, speed_hide=1.0),
     ], children=[
         # The model faces its local -x; the visor shows which way it turns.
-        visual("Visor", "box", "Visor", (-0.42, 0.4, 0), (0.3, 0.2, 0.75)),
+        visual("Visor", "box", "Visor", (-0.42, 0.4, 0), (0.3, 0.2, 0.5)),
     ])
 
     def part(name, pos, shape, scale, collider):
@@ -653,7 +653,7 @@ def character():
 
     control = comp(
         "CharacterControl", animator="./Model", moneyVFx="#MoneyVFX", camFinaleWin="/Cameras/CamFinale",
-        WinCameraTarget="/Runner/BonusBar/WinCameraTarget", ConfettiPatricle="#Confetti", maxCoins=20,
+        WinCameraTarget="/Runner/BonusBar/CameraRig/WinCameraTarget", ConfettiPatricle="#Confetti", maxCoins=20,
         coinsTemplate="#FlyingCoin", targetCoinsPos="/Canvas/MoneyHolder/CoinTarget", GirlModel="./Model",
         smokeVFX="./SmokeTrail", iceVFX="./IceTrail", fireVFX="./FireTrail")
     runner_char = obj("Character", tag="Player", components=[
@@ -679,7 +679,9 @@ def character():
             obj("HoneyBar", pos=(0, 8, 0), scale=(60, 1, 60), children=[
                 visual("Fill", "box", "Honey", (0, 0.5, 0), (1, 1, 1))]),
         ]),
-        obj("WinCameraTarget"),
+        # The finale lifts the camera target from here: a little above the deck, so the camera looks at the
+        # bar rather than at the floor.
+        obj("CameraRig", pos=(0, 0.6, 0), children=[obj("WinCameraTarget")]),
         obj("Marks", active=False, children=[
             visual("Mark2", "box", "Mark2", (0.6, 0.75, 0.4), (0.35, 0.06, 0.06)),
             visual("Mark3", "box", "Mark3", (0.6, 1.5, 0.4), (0.35, 0.06, 0.06)),
@@ -907,8 +909,9 @@ def main_scene(pieces):
         obj("CamGameplay", components=[comp("VirtualCamera", priority=10, follow="/Runner", lookAt="/Runner",
                                             followOffset=[0, 4.5, -7], lookAtOffset=[5, 0.5, 0])]),
         obj("CamFinale", active=False, components=[comp(
-            "VirtualCamera", priority=10, follow="/Runner/BonusBar/WinCameraTarget",
-            lookAt="/Runner/BonusBar/WinCameraTarget", followOffset=[2.2, 0.9, -3.4], fieldOfView=55)]),
+            "VirtualCamera", priority=10, follow="/Runner/BonusBar/CameraRig/WinCameraTarget",
+            lookAt="/Runner/BonusBar/CameraRig/WinCameraTarget", followOffset=[2.4, 1.0, -4.6],
+            fieldOfView=55)]),
     ])
 
     objects = [
