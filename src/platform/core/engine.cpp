@@ -280,6 +280,7 @@ GameObject& Engine::create_object(std::string name, GameObject* parent) {
 void Engine::on_component_added(Component& c) {
     components_.push_back(&c);
     components_dirty_ = true;
+    ++components_generation_;
     if (!c.game_object().active_in_hierarchy()) return;
     if (batch_depth_ > 0) {
         pending_awake_.push_back(&c);
@@ -434,6 +435,7 @@ void Engine::destroy_now(GameObject& root) {
     std::erase_if(pending_start_, [](Component* c) { return c->dying_; });
     std::erase_if(pending_awake_, [](Component* c) { return c->dying_; });
     components_dirty_ = true;
+    ++components_generation_;
     for (auto& r : routines_) {
         if (!r->dead && r->owner_token->target && r->owner->dying_) r->dead = true;
     }
@@ -476,6 +478,7 @@ void Engine::destroy_component_now(Component& c) {
     std::erase(pending_start_, &c);
     std::erase(pending_awake_, &c);
     components_dirty_ = true;
+    ++components_generation_;
     c.kill();
     auto& list = owner.components_;
     list.erase(std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; }));

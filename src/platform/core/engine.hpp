@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/base/log.hpp"
@@ -180,6 +181,8 @@ private:
     bool resume(RoutineEntry& r);
     void accept_wait(RoutineEntry& r);
     std::vector<Component*> sorted_live_components();
+    template <class T>
+    const std::vector<Component*>& components_of_type() const;
     void remap_into_copy(const std::map<const Object*, Object*>& map);
     GameObject& copy_tree(const GameObject& original, GameObject* parent, std::map<const Object*, Object*>& map);
 
@@ -198,6 +201,14 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;  // every object, owner of all
     std::vector<GameObject*> root_list_;
     std::vector<Component*> components_;  // every live component, creation order
+    // Per-type lists for find_object(s)_of_type, rebuilt when the component list changes, so cameras
+    // and managers can be looked up every frame without walking the whole scene.
+    struct TypedComponents {
+        std::uint64_t generation = ~std::uint64_t{0};
+        std::vector<Component*> list;
+    };
+    mutable std::unordered_map<std::type_index, TypedComponents> typed_components_;
+    std::uint64_t components_generation_ = 0;
     bool components_dirty_ = true;
     std::vector<Component*> sorted_components_;
     std::vector<Component*> pending_awake_;
@@ -245,9 +256,22 @@ T* Engine::find_service() const {
 }
 
 template <class T>
+const std::vector<Component*>& Engine::components_of_type() const {
+    TypedComponents& cache = typed_components_[std::type_index(typeid(T))];
+    if (cache.generation != components_generation_) {
+        cache.list.clear();
+        for (auto* c : components_) {
+            if (dynamic_cast<T*>(c)) cache.list.push_back(c);
+        }
+        cache.generation = components_generation_;
+    }
+    return cache.list;
+}
+
+template <class T>
 T* Engine::find_object_of_type() const {
-    for (auto* c : components_) {
-        if (auto* t = dynamic_cast<T*>(c); t && c->is_active_and_enabled()) return t;
+    for (auto* c : components_of_type<T>()) {
+        if (c->is_active_and_enabled()) return dynamic_cast<T*>(c);
     }
     return nullptr;
 }
@@ -255,8 +279,8 @@ T* Engine::find_object_of_type() const {
 template <class T>
 std::vector<T*> Engine::find_objects_of_type() const {
     std::vector<T*> out;
-    for (auto* c : components_) {
-        if (auto* t = dynamic_cast<T*>(c); t && c->is_active_and_enabled()) out.push_back(t);
+    for (auto* c : components_of_type<T>()) {
+        if (c->is_active_and_enabled()) out.push_back(dynamic_cast<T*>(c));
     }
     return out;
 }
