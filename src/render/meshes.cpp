@@ -58,10 +58,12 @@ MeshData revolve(const std::vector<glm::vec2>& profile, const std::vector<glm::v
     Builder b;
     const int rows = static_cast<int>(profile.size());
     for (int r = 0; r < rows; ++r) {
+        // A ring of radius ~0 is a pole: one exact point, so its triangles are fans, not slivers.
+        const float radius = profile[r].x < 1e-5f ? 0.0f : profile[r].x;
         for (int s = 0; s <= kSides; ++s) {
             const float a = glm::two_pi<float>() * static_cast<float>(s) / kSides;
             const glm::vec3 dir(std::cos(a), 0, std::sin(a));
-            b.vertex(dir * profile[r].x + glm::vec3(0, profile[r].y, 0),
+            b.vertex(dir * radius + glm::vec3(0, profile[r].y, 0),
                      dir * normals[r].x + glm::vec3(0, normals[r].y, 0));
         }
     }

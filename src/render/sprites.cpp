@@ -66,10 +66,10 @@ SpriteStyle sprite_style(std::string_view name) {
     }
     if (has(lower, "needle")) {
         s.shape = SpriteShape::NeedleUp;
-    } else if (has(lower, "wheel")) {
-        s.shape = SpriteShape::Wheel;
     } else if (has(lower, "arrow")) {
         s.shape = SpriteShape::ArrowUp;
+    } else if (has(lower, "wheel")) {
+        s.shape = SpriteShape::Wheel;
     } else if (has(lower, "star")) {
         s.shape = SpriteShape::Star;
     } else if (has(lower, "gear") || has(lower, "setting")) {

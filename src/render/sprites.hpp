@@ -3,8 +3,8 @@
 //
 // Names are matched by whole words (split at '_', '-', spaces and camel case; plural 's' ignored),
 // case-insensitive, first match wins:
-//   "needle" a thin triangle pointing up, "wheel" the luck wheel's fan of bands (x2, x3, x5), "arrow" a
-//   triangle pointing up, "star", "gear" / "settings", "play", "video" (a moving picture), "coin", "ring"
+//   "needle" a thin triangle pointing up, "arrow" a triangle pointing up, "wheel" the luck wheel's fan
+//   of bands (x2, x3, x5), "star", "gear" / "settings", "play", "video" (a moving picture), "coin", "ring"
 //   / "hand" (a tap hint), "circle" / "dot" / "knob" / "disc", "pill" / "switch" / "toggle", "rays" (a
 //   sunburst), "close" (a cross), "fire" / "flame", "ice" / "snow" (a snowflake), "badge" / "turbo" (a
 //   burst), "facebook" / "instagram" / "twitter" (a round badge with a letter), "square" / "rect" /

@@ -1,0 +1,116 @@
+// What the scene pass makes of materials, particle effects and camera changes.
+#include <gtest/gtest.h>
+
+#include "render/material_look.hpp"
+#include "render/particles.hpp"
+#include "render/scene_pass.hpp"
+
+namespace fr {
+namespace {
+
+TEST(MaterialLook, EffectPropertiesBecomeFrostStoneAndDissolve) {
+    struct Case {
+        const char* property;
+        float value;
+        float frost, stone, dissolve;
+    };
+    const Case cases[] = {
+        {"Vector1_3CD651F7", 0.6f, 0.6f, 0, 0},  // the character's ice amount
+        {"ice_level", 1.0f, 1.0f, 0, 0},
+        {"ice_level", -1.0f, 0, 0, 0},  // the vertical ice animator's low end
+        {"float_statue_threhold", -1.0f, 0, 0, 0},
+        {"float_statue_threhold", 1.0f, 0, 1, 0},
+        {"float_statue_threhold", 0.0f, 0, 0.5f, 0},
+        {"float_statue_level", 0.25f, 0, 0.25f, 0},
+        {"_threshold", 0.4f, 0, 0, 0.4f},
+        {"_threshold", 7.0f, 0, 0, 1.0f},
+        {"Vector1_3CD651F7", std::numeric_limits<float>::quiet_NaN(), 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Material m("Girl", Color{1, 0.5f, 0.7f, 1});
+        m.set_float(c.property, c.value);
+        const MaterialLook look = look_of(&m);
+        EXPECT_FLOAT_EQ(look.frost, c.frost) << c.property << " " << c.value;
+        EXPECT_FLOAT_EQ(look.stone, c.stone) << c.property << " " << c.value;
+        EXPECT_FLOAT_EQ(look.dissolve, c.dissolve) << c.property << " " << c.value;
+    }
+    Material both("Girl");
+    both.set_float("Vector1_3CD651F7", 0.2f);
+    both.set_float("ice_level", 0.7f);
+    EXPECT_FLOAT_EQ(look_of(&both).frost, 0.7f);
+    Material gone("Ghost");
+    gone.set_float("_threshold", 1.0f);
+    EXPECT_TRUE(look_of(&gone).hidden());
+    EXPECT_FALSE(look_of(nullptr).hidden());
+    EXPECT_GT(look_of(std::make_shared<Material>("FireFloor").get()).glow, 0.0f);
+    EXPECT_EQ(look_of(std::make_shared<Material>("Obstacle").get()).glow, 0.0f);
+}
+
+TEST(Particles, KindsByKeywordAndAPureFunctionOfTime) {
+    EXPECT_EQ(particle_kind("snow"), ParticleKind::Snow);
+    EXPECT_EQ(particle_kind("fire_trail"), ParticleKind::Fire);
+    EXPECT_EQ(particle_kind("flames"), ParticleKind::Fire);
+    EXPECT_EQ(particle_kind("ice_trail"), ParticleKind::Ice);
+    EXPECT_EQ(particle_kind("frost"), ParticleKind::Ice);
+    EXPECT_EQ(particle_kind("Confetti"), ParticleKind::Confetti);
+    EXPECT_EQ(particle_kind("coins"), ParticleKind::Coins);
+    EXPECT_EQ(particle_kind("fireworks"), ParticleKind::Fire);
+    EXPECT_EQ(particle_kind("coin_sparkle"), ParticleKind::Coins);
+    EXPECT_EQ(particle_kind("glitter"), ParticleKind::Sparkle);
+
+    for (int kind = 0; kind <= static_cast<int>(ParticleKind::Sparkle); ++kind) {
+        ParticleEmitter e;
+        e.kind = static_cast<ParticleKind>(kind);
+        e.position = {10, 2, -3};
+        e.elapsed = 0.4f;
+        e.seed = 99;
+        std::vector<ParticlePiece> a, b;
+        emit_particles(e, a);
+        emit_particles(e, b);
+        ASSERT_FALSE(a.empty()) << kind;
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].model, b[i].model) << "kind " << kind;
+        for (const auto& p : a) {
+            const glm::vec3 at(p.model[3]);
+            EXPECT_LT(glm::length(at - e.position), 15.0f) << "kind " << kind << " stays around its effect";
+        }
+    }
+    // A burst is over after its span; a loop goes on.
+    ParticleEmitter burst;
+    burst.kind = ParticleKind::Confetti;
+    burst.duration = 2.0f;
+    burst.elapsed = 2.5f;
+    std::vector<ParticlePiece> out;
+    emit_particles(burst, out);
+    EXPECT_TRUE(out.empty());
+    burst.kind = ParticleKind::Snow;
+    burst.elapsed = 500.0f;
+    emit_particles(burst, out);
+    EXPECT_FALSE(out.empty());
+}
+
+TEST(CameraBlend, CutsAtFirstThenEasesBetweenLiveCameras) {
+    CameraBlend blend;
+    CameraBlend::Pose a, b;
+    a.position = {0, 0, 0};
+    b.position = {10, 0, 0};
+    EXPECT_EQ(blend.step(1, a, 0.016f).position, a.position) << "the first live camera is a cut";
+    EXPECT_EQ(blend.step(1, a, 0.016f).position, a.position);
+    // The live camera changes: the view eases over the blend time, never overshooting.
+    float last = 0;
+    for (float t = 0; t < CameraBlend::kBlendSeconds - 0.1f; t += 0.1f) {
+        const float x = blend.step(2, b, 0.1f).position.x;
+        EXPECT_GE(x, last);
+        EXPECT_LT(x, 10.0f);
+        last = x;
+    }
+    EXPECT_GT(last, 5.0f);
+    EXPECT_EQ(blend.step(2, b, 0.2f).position, b.position);
+    EXPECT_FALSE(blend.blending());
+    // A target that moves during the blend is followed all the same.
+    b.position = {20, 0, 0};
+    EXPECT_EQ(blend.step(2, b, 0.016f).position, b.position);
+}
+
+}  // namespace
+}  // namespace fr
