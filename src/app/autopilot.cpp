@@ -170,13 +170,13 @@ void Autopilot::replan() {
     weights.ice_floor = 0.1f + 0.6f * need;
     weights.fire_floor = -(0.8f + 3.0f * need);
 
-    TrackSight::Ahead ahead;
+    TrackSight::Ahead& ahead = ahead_;
     sight_.ahead(weights, ahead);
     LanePlanSettings plan;
     const float per_row = settings_.lateral_speed * sight_.settings().row_step /
                           std::max(1.0f, sight_.runner_speed());
     plan.max_step = std::clamp(static_cast<int>(0.5f * per_row / sight_.settings().column_step), 1, 6);
-    plan_ = plan_lanes(ahead.grid, sight_.nearest_column(sight_.runner_offset()), ahead.pressed, plan);
+    plan_ = planner_.plan(ahead.grid, sight_.nearest_column(sight_.runner_offset()), ahead.pressed, plan);
     plan_distance_ = ahead.first_distance;
     planned_at_ = now_;
     if (std::getenv("FR_APDEBUG")) {
@@ -215,7 +215,9 @@ void Autopilot::steer(std::vector<InputEvent>& out) {
         release(out);
         return;
     }
-    if (planned_at_ < 0.0 || now_ - planned_at_ >= settings_.replan_interval - 1e-6) replan();
+    // A new plan now and then, and at once when the runner is off the plan (it was pushed, or lagged).
+    const bool off_plan = std::abs(planned_offset(sight_.runner_distance()) - sight_.runner_offset()) > 0.25f;
+    if (planned_at_ < 0.0 || off_plan || now_ - planned_at_ >= settings_.replan_interval - 1e-6) replan();
 
     const glm::vec2 screen(engine_.screen_size());
     if (!held_) {

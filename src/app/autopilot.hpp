@@ -12,7 +12,7 @@
 //
 // Choices: timings are fixed (no random jitter), measured in unscaled time so that a pause does not
 // confuse them; the drag moves the runner at most `lateral_speed` units a second, the rate of a quick
-// thumb; a plan is made every `replan_interval` seconds; clicks that change nothing are repeated after
+// thumb; a plan is made every `replan_interval` seconds and whenever the runner is off it; clicks that change nothing are repeated after
 // two seconds; the ice gauge sets how much ice is worth against fire and coins.
 #pragma once
 
@@ -38,7 +38,7 @@ struct AutopilotSettings {
     float panel_delay = 0.8f;          // reading a result panel
     float wheel_wait = 5.0f;           // at most, for the x5 band
     float next_delay = 0.8f;           // after stopping the wheel
-    float replan_interval = 0.25f;
+    float replan_interval = 0.5f;
     float retry_interval = 2.0f;       // a click that changed nothing is repeated
 };
 
@@ -81,6 +81,8 @@ private:
     bool tap_down_ = false;  // a finale tap whose release comes next frame
     glm::vec2 pointer_{0.0f};
 
+    TrackSight::Ahead ahead_;  // kept, with the planner, so a plan allocates nothing
+    LanePlanner planner_;
     LanePlan plan_;
     float plan_distance_ = 0.0f;  // of the plan's first row
     double planned_at_ = -1.0;

@@ -11,7 +11,8 @@ void LaneGrid::reset(int rows, int columns) {
     cells_.assign(static_cast<std::size_t>(rows_ * columns_), LaneCell{});
 }
 
-LanePlan plan_lanes(const LaneGrid& grid, int start, std::uint8_t pressed, const LanePlanSettings& settings) {
+LanePlan LanePlanner::plan(const LaneGrid& grid, int start, std::uint8_t pressed,
+                           const LanePlanSettings& settings) {
     LanePlan plan;
     const int rows = grid.rows();
     const int cols = grid.columns();
@@ -20,49 +21,61 @@ LanePlan plan_lanes(const LaneGrid& grid, int start, std::uint8_t pressed, const
     constexpr int kMasks = 1 << LaneGrid::kMaxSwitches;
     pressed &= kMasks - 1;
 
-    // value[row][mask][col]: the best score from that cell on, the cell itself included; reached[...]: the
-    // rows survived from there. Filled from the last row back.
-    const auto index = [&](int row, int mask, int col) {
-        return (static_cast<std::size_t>(row) * kMasks + static_cast<std::size_t>(mask)) * cols + col;
-    };
-    const std::size_t size = static_cast<std::size_t>(rows) * kMasks * cols;
-    std::vector<float> value(size, 0.0f);
-    std::vector<int> reached(size, 0);
-    std::vector<signed char> step(size, 0);
-
-    // Only masks that can occur matter: `pressed` plus any switches that some cell presses.
+    // Only masks that can occur matter: `pressed` plus any switches that some cell presses. Each gets a
+    // slot; value[row][slot][col] is the best score from that cell on (the cell included), reached[...]
+    // the rows survived from there, step[...] the move to the next row. Filled from the last row back.
     int reachable = pressed;
     for (int row = 0; row < rows; ++row) {
         for (int col = 0; col < cols; ++col) reachable |= grid.at(row, col).triggers & (kMasks - 1);
     }
+    int slot_of[kMasks];
+    std::vector<int> masks;
+    for (int mask = 0; mask < kMasks; ++mask) {
+        slot_of[mask] = -1;
+        if ((mask & pressed) == pressed && (mask & ~reachable) == 0) {
+            slot_of[mask] = static_cast<int>(masks.size());
+            masks.push_back(mask);
+        }
+    }
+    const std::size_t slots = masks.size();
+    const auto index = [&](int row, int slot, int col) {
+        return (static_cast<std::size_t>(row) * slots + static_cast<std::size_t>(slot)) * cols + col;
+    };
+    const std::size_t size = static_cast<std::size_t>(rows) * slots * cols;
+    value_.resize(size);
+    reached_.resize(size);
+    step_.resize(size);
+    // The nearest deadly row below the one being filled, per slot and column (far away: none).
+    next_dead_.assign(slots * static_cast<std::size_t>(cols), rows + settings.clear_rows + 1);
+
     for (int row = rows - 1; row >= 0; --row) {
-        for (int mask = 0; mask < kMasks; ++mask) {
-            if ((mask & pressed) != pressed || (mask & ~reachable) != 0) continue;
+        for (std::size_t slot = 0; slot < slots; ++slot) {
+            const auto mask = static_cast<std::uint8_t>(masks[slot]);
+            int* dead_below = &next_dead_[slot * static_cast<std::size_t>(cols)];
             for (int col = 0; col < cols; ++col) {
                 const LaneCell& cell = grid.at(row, col);
-                const std::size_t here = index(row, mask, col);
-                if (row > 0 && cell.deadly(static_cast<std::uint8_t>(mask))) {
-                    value[here] = -settings.death_cost * static_cast<float>(rows - row);
-                    reached[here] = 0;
+                const std::size_t here = index(row, static_cast<int>(slot), col);
+                if (row > 0 && cell.deadly(mask)) {
+                    value_[here] = -settings.death_cost * static_cast<float>(rows - row);
+                    reached_[here] = 0;
+                    step_[here] = 0;
                     continue;
                 }
                 float keep_clear = 0.0f;
-                for (int n = 1; n <= settings.clear_rows && row + n < rows; ++n) {
-                    if (grid.at(row + n, col).deadly(static_cast<std::uint8_t>(mask))) {
-                        keep_clear += settings.clear_cost *
-                                      (1.0f - static_cast<float>(n - 1) / static_cast<float>(settings.clear_rows));
-                        break;
-                    }
+                const int n = dead_below[col] - row;
+                if (n <= settings.clear_rows && settings.clear_rows > 0) {
+                    keep_clear += settings.clear_cost *
+                                  (1.0f - static_cast<float>(n - 1) / static_cast<float>(settings.clear_rows));
                 }
                 for (int side : {col - 1, col + 1}) {
-                    if (side >= 0 && side < cols && grid.at(row, side).deadly(static_cast<std::uint8_t>(mask)))
-                        keep_clear += settings.side_cost;
+                    if (side >= 0 && side < cols && grid.at(row, side).deadly(mask)) keep_clear += settings.side_cost;
                 }
-                const int after = mask | (cell.triggers & (kMasks - 1));
-                float best = -std::numeric_limits<float>::infinity();
+                const int after = slot_of[mask | (cell.triggers & (kMasks - 1))];
+                float best = 0.0f;
                 int best_reached = 0;
                 int best_step = 0;
                 if (row + 1 < rows) {
+                    best = -std::numeric_limits<float>::infinity();
                     // Candidates in the order that wins ties: no move, then smaller moves, down first.
                     for (int d = 0; d <= settings.max_step; ++d) {
                         for (int sign : {-1, 1}) {
@@ -70,20 +83,22 @@ LanePlan plan_lanes(const LaneGrid& grid, int start, std::uint8_t pressed, const
                             const int next = col + sign * d;
                             if (next < 0 || next >= cols) continue;
                             const std::size_t there = index(row + 1, after, next);
-                            const float v = value[there] - settings.move_cost * static_cast<float>(d);
+                            const float v = value_[there] - settings.move_cost * static_cast<float>(d);
                             if (v > best) {
                                 best = v;
-                                best_reached = reached[there];
+                                best_reached = reached_[there];
                                 best_step = sign * d;
                             }
                         }
                     }
-                } else {
-                    best = 0.0f;
                 }
-                value[here] = cell.reward - keep_clear + best;
-                reached[here] = 1 + best_reached;
-                step[here] = static_cast<signed char>(best_step);
+                value_[here] = cell.reward - keep_clear + best;
+                reached_[here] = 1 + best_reached;
+                step_[here] = static_cast<signed char>(best_step);
+            }
+            // This row is now the nearest for the rows above it.
+            for (int col = 0; col < cols; ++col) {
+                if (grid.at(row, col).deadly(mask)) dead_below[col] = row;
             }
         }
     }
@@ -91,15 +106,20 @@ LanePlan plan_lanes(const LaneGrid& grid, int start, std::uint8_t pressed, const
     plan.columns.reserve(static_cast<std::size_t>(rows));
     int col = start;
     int mask = pressed;
-    plan.score = value[index(0, mask, col)];
-    plan.safe_rows = reached[index(0, mask, col)];
+    plan.score = value_[index(0, slot_of[mask], col)];
+    plan.safe_rows = reached_[index(0, slot_of[mask], col)];
     for (int row = 0; row < rows; ++row) {
         plan.columns.push_back(col);
-        const std::size_t here = index(row, mask, col);
+        const std::size_t here = index(row, slot_of[mask], col);
         mask |= grid.at(row, col).triggers & (kMasks - 1);
-        col += step[here];
+        col += step_[here];
     }
     return plan;
+}
+
+LanePlan plan_lanes(const LaneGrid& grid, int start, std::uint8_t pressed, const LanePlanSettings& settings) {
+    LanePlanner planner;
+    return planner.plan(grid, start, pressed, settings);
 }
 
 }  // namespace fr

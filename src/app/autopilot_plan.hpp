@@ -74,4 +74,16 @@ struct LanePlan {
 // kMaxSwitches). Row 0 itself is taken as survived: the runner is standing there.
 LanePlan plan_lanes(const LaneGrid& grid, int start, std::uint8_t pressed, const LanePlanSettings& settings);
 
+// The same, keeping its work space from one plan to the next.
+class LanePlanner {
+public:
+    LanePlan plan(const LaneGrid& grid, int start, std::uint8_t pressed, const LanePlanSettings& settings);
+
+private:
+    std::vector<float> value_;
+    std::vector<int> reached_;
+    std::vector<signed char> step_;
+    std::vector<int> next_dead_;
+};
+
 }  // namespace fr

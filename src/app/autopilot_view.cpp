@@ -383,6 +383,8 @@ void TrackSight::ahead(const SightWeights& weights, Ahead& out) {
     auto floor_at = [&](int i, int j) -> std::uint8_t& { return floor[static_cast<std::size_t>(i * cols + j)]; };
     auto mark_floor = [&](const physics::Shape& shape, std::uint8_t bit, float near, float far) {
         const physics::Aabb box = physics::bounds(shape);
+        const auto* level_box = std::get_if<physics::Box>(&shape);
+        if (level_box && (level_box->rotation * glm::vec3(0, 1, 0)).y < 0.9999f) level_box = nullptr;
         int a, b;
         rows_over(near, far, a, b);
         for (int i = a; i <= b; ++i) {
@@ -393,6 +395,29 @@ void TrackSight::ahead(const SightWeights& weights, Ahead& out) {
             flat.max.y = r.base.y + 1e6f;
             int first, last;
             column_span(r, flat, 0.0f, first, last);
+            if (level_box && first <= last) {
+                // A box that only turns about y is hit from above exactly over its footprint.
+                const glm::quat back = glm::conjugate(level_box->rotation);
+                const glm::vec3 q0 = back * (r.base - level_box->center);
+                const glm::vec3 qs = back * r.side;
+                float lo = column_offset(first), hi = column_offset(last);
+                for (int k : {0, 2}) {
+                    const float h = level_box->half_extents[k];
+                    if (std::abs(qs[k]) < 1e-6f) {
+                        if (std::abs(q0[k]) > h) lo = hi + 1.0f;
+                        continue;
+                    }
+                    float x0 = (-h - q0[k]) / qs[k], x1 = (h - q0[k]) / qs[k];
+                    if (x0 > x1) std::swap(x0, x1);
+                    lo = std::max(lo, x0);
+                    hi = std::min(hi, x1);
+                }
+                for (int j = first; j <= last; ++j) {
+                    const float x = column_offset(j);
+                    if (x >= lo && x <= hi) floor_at(i, j) |= bit;
+                }
+                continue;
+            }
             for (int j = first; j <= last; ++j) {
                 if (floor_at(i, j) & bit) continue;
                 if (floor_below(r.base + r.side * column_offset(j), shape)) floor_at(i, j) |= bit;

@@ -34,7 +34,7 @@ void register_all_types(TypeRegistry& types) {
     register_game_types(types);
 }
 
-GameSetup::GameSetup(const Options& options, std::uint64_t seed) {
+GameSetup::GameSetup(const Options& options, std::uint64_t seed, bool follow_camera) {
     EngineConfig config;
     config.seed = seed;
     const auto data_dir = options.data_dir.empty() ? default_data_dir() : options.data_dir;
@@ -45,7 +45,7 @@ GameSetup::GameSetup(const Options& options, std::uint64_t seed) {
     // Services the scene relies on, created up front so none is first made inside a frame.
     engine_->service<Tweens>();
     engine_->service<EventSystem>();
-    engine_->service<CameraBrain>();
+    if (follow_camera) engine_->service<CameraBrain>();
     auto& ads = engine_->service<AdSdk>();
     ads.configure(load_ad_settings(options.ad_config.empty() ? asset_dir() / "ads.json" : options.ad_config,
                                    engine_->log()));

@@ -11,7 +11,9 @@ namespace fr {
 
 class GameSetup {
 public:
-    GameSetup(const Options& options, std::uint64_t seed);
+    // Without `follow_camera` the main camera is never moved to the live virtual camera: a headless run
+    // has nobody looking through it, and finding the live camera is a search of every component.
+    GameSetup(const Options& options, std::uint64_t seed, bool follow_camera = true);
     Engine& engine() { return *engine_; }
     // Loads scene 0; false (with the reason logged) when the scene data cannot be read.
     bool load_first_scene();

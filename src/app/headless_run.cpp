@@ -32,7 +32,7 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
     out << "seed " << seed << "\n";
     out.flush();
 
-    GameSetup setup(options, seed);
+    GameSetup setup(options, seed, /*follow_camera=*/false);
     Engine& engine = setup.engine();
     const float dt = 1.0f / static_cast<float>(options.fps);
 

@@ -80,10 +80,13 @@ std::optional<LevelResult> LevelWatcher::observe(Engine& engine) {
             if (gc) level_ = gc->currentLevel;
         }
     }
-    if (gc && gc->isGameOver && !over_logged_ && started_) {
+    // The loss shows when the runner's body goes limp: the game-over sequence swaps it for the ragdoll.
+    const CharacterControl* body = CharacterControl::instance.get();
+    if (gc && gc->isGameOver && body && !body->game_object().active_in_hierarchy() && !over_logged_ &&
+        started_) {
         over_logged_ = true;
-        engine.log().info("Level " + std::to_string(level_) + ": game over " +
-                          fixed(engine.time() - started_at_, 3) + " s after the start");
+        engine.log().info("Level " + std::to_string(level_) + ": down " + fixed(engine.time() - started_at_, 3) +
+                          " s after the start");
     }
 
     const bool won = visible(ui->gameOverWonPanel);

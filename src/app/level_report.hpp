@@ -4,10 +4,10 @@
 // tap-to-start control disappears, and ends when the won or the lost panel shows. For each ended level it
 // gives a LevelResult: the level number, the outcome, the track's pieces (root objects with "bridge" and
 // "button1Pos" children), the coins the runner picked up, the money total and the scaled game time from
-// the tap to start to the panel. When the game-over flag first goes up it writes one log line, so a loss
-// can be timed against its panel:
+// the tap to start to the panel. When a lost level's runner goes down (the game-over sequence swaps it for
+// its ragdoll) it writes one log line, so the fall can be timed against the panel:
 //
-//   Level 3: game over 12.340 s after the start
+//   Level 3: down 12.340 s after the start
 //
 // Texts are made without the C library's locale: "result level=3 outcome=won pieces=5 coins=12
 // total=40.5 seconds=31.27" and "summary levels=2 won=1 lost=1 total=40.5", the total in plain decimal
