@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
-import { frames, open, phone, start, state, waitFor } from "./lib/harness.mjs";
+import { frames, open, phone, start, state, tapControl, waitFor } from "./lib/harness.mjs";
 
 let browser;
 before(async () => {
@@ -50,7 +50,7 @@ test("the canvas fills the phone's screen at its pixel density, in portrait and 
   await check();
 });
 
-test("a hidden page runs no frames and its return does not jump the game's clock", async () => {
+test("a hidden page runs no frames, is silent, and its return does not jump the game's clock", async () => {
   const { page } = await open(browser.context, browser.url);
   await frames(page, 5);
   const setHidden = (hidden) =>
@@ -59,9 +59,14 @@ test("a hidden page runs no frames and its return does not jump the game's clock
       Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
       document.dispatchEvent(new Event("visibilitychange"));
     }, hidden);
+  const audio = () => page.evaluate(() => Object.values(AL.contexts).map((c) => c.audioCtx.state));
+  // A touch first, so the sound runs as it would on a phone.
+  await tapControl(page, "TapToStart");
+  await waitFor(page, () => Object.values(AL.contexts).every((c) => c.audioCtx.state === "running"));
   await setHidden(true);
   const hidden = await state(page);
   assert.equal(hidden.paused, true);
+  await waitFor(page, () => Object.values(AL.contexts).every((c) => c.audioCtx.state === "suspended"));
   await page.waitForTimeout(600);
   const still = await state(page);
   assert.equal(still.frame, hidden.frame, "no frame runs while hidden");
@@ -69,6 +74,7 @@ test("a hidden page runs no frames and its return does not jump the game's clock
   await frames(page, 3);
   const back = await state(page);
   assert.equal(back.paused, false);
+  assert.deepEqual(await audio(), ["running"], "the sound comes back with the page");
   assert.ok(back.time - still.time < 0.3, `the game's clock moved ${back.time - still.time} s across the pause`);
 });
 

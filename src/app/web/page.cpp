@@ -29,6 +29,20 @@ EM_JS(void, fr_page_resume_audio, (), {
         if (ctx && ctx.audioCtx && ctx.audioCtx.state === "suspended") ctx.audioCtx.resume();
     }
 });
+EM_JS(void, fr_page_hide_audio, (int hidden), {
+    if (typeof AL === "undefined" || !AL.contexts) return;
+    for (const id in AL.contexts) {
+        const ctx = AL.contexts[id];
+        if (!ctx || !ctx.audioCtx) continue;
+        if (hidden && ctx.audioCtx.state === "running") {
+            ctx.frHiddenWhileRunning = true;
+            ctx.audioCtx.suspend();
+        } else if (!hidden && ctx.frHiddenWhileRunning) {
+            ctx.frHiddenWhileRunning = false;
+            ctx.audioCtx.resume();
+        }
+    }
+});
 // clang-format on
 
 }  // namespace
@@ -68,6 +82,10 @@ void mark_first_frame() {
 
 void resume_audio() {
     fr_page_resume_audio();
+}
+
+void suspend_audio_while_hidden(bool hidden) {
+    fr_page_hide_audio(hidden ? 1 : 0);
 }
 
 }  // namespace fr::web

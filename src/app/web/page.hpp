@@ -23,5 +23,7 @@ void mark_first_frame();
 
 // Resumes the audio contexts the browser holds suspended until the first touch, click or key.
 void resume_audio();
+// Silences the page's sound while it is hidden; the return resumes only what was playing before.
+void suspend_audio_while_hidden(bool hidden);
 
 }  // namespace fr::web

@@ -38,7 +38,9 @@ struct WebGame::View {
         attrs.alpha = EM_FALSE;
         attrs.depth = EM_TRUE;
         attrs.stencil = EM_FALSE;
-        attrs.antialias = EM_TRUE;
+        // Multisampling only where pixels are large; at two device pixels per CSS pixel and more the edges
+        // are fine already and a phone's fill rate is better spent elsewhere.
+        attrs.antialias = web::device_pixel_ratio() < 2.0 ? EM_TRUE : EM_FALSE;
         attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
         context = emscripten_webgl_create_context("#canvas", &attrs);
         if (context <= 0) {
@@ -54,7 +56,8 @@ struct WebGame::View {
     }
 };
 
-WebGame::WebGame(const Options& options, std::uint64_t seed, std::optional<InputScript> script)
+WebGame::WebGame(const Options& options, std::uint64_t seed, std::optional<InputScript> script,
+                 bool fast_replay)
     : options_(options),
       engine_([&] {
           EngineConfig config;
@@ -65,6 +68,7 @@ WebGame::WebGame(const Options& options, std::uint64_t seed, std::optional<Input
           return std::make_unique<Engine>(std::move(config));
       }()),
       input_(*engine_),
+      fast_replay_(fast_replay),
       view_(std::make_unique<View>()) {
     Engine& engine = *engine_;
     engine.set_screen_size({options.screen_width, options.screen_height});
@@ -160,41 +164,67 @@ glm::ivec2 live_screen(glm::ivec2 canvas, const Options& options) {
     return {width, std::max(options.screen_height, static_cast<int>(std::lround(tall)))};
 }
 
+double WebGame::FrameStats::mean(const std::array<double, kFrames>& values) const {
+    if (count == 0) return 0.0;
+    double sum = 0.0;
+    for (int i = 0; i < count; ++i) sum += values[static_cast<std::size_t>(i)];
+    return sum / count;
+}
+
 void WebGame::set_hidden(bool hidden) {
     if (hidden == hidden_) return;
     hidden_ = hidden;
+    web::suspend_audio_while_hidden(hidden);
     if (hidden) {
         input_.release_all();
     } else {
+        last_ms_.reset();
+        last_tick_ms_.reset();
+    }
+}
+
+void WebGame::step(float dt) {
+    // A full-screen ad covers the game as it covers an app on a phone: the game waits, the ad goes on.
+    auto& ads = engine_->service<AdSdk>();
+    ads.real_frame(dt);
+    if (!ads.full_screen_ad_showing()) engine_->frame(dt);
+    if (replay_ && !input_.live() && replay_->finished(engine_->frame_count())) {
+        // The script has ended: the page plays live from here, on its own clock and input.
+        input_.set_live(true);
+        engine_->service<AdSdk>().set_viewer(AdSdk::Viewer::Person);
         last_ms_.reset();
     }
 }
 
 void WebGame::tick(double now_ms) {
     if (hidden_) return;
-    if (replay_ && !input_.live() && replay_->finished(engine_->frame_count())) {
-        input_.set_live(true);
-        last_ms_.reset();
-    }
+    const double tick_start = emscripten_get_now();
+    if (last_tick_ms_) stats_.interval_ms[stats_.next] = now_ms - *last_tick_ms_;
+    last_tick_ms_ = now_ms;
     fit_canvas();
-    float dt = 0.0f;
-    if (replay_ && !input_.live()) {
-        dt = 1.0f / static_cast<float>(options_.fps);
+    float drawn_dt = 0.0f;
+    if (replaying()) {
+        // Fixed steps; a fast replay runs as many as fit in its budget, drawing only the last.
+        const float dt = 1.0f / static_cast<float>(options_.fps);
+        do {
+            step(dt);
+            drawn_dt += dt;
+        } while (fast_replay_ && replaying() && emscripten_get_now() - tick_start < kFastReplayBudgetMs);
     } else {
-        dt = last_ms_ ? static_cast<float>((now_ms - *last_ms_) / 1000.0) : 1.0f / 60.0f;
+        drawn_dt = last_ms_ ? static_cast<float>((now_ms - *last_ms_) / 1000.0) : 1.0f / 60.0f;
         last_ms_ = now_ms;
+        step(drawn_dt);
     }
-    // A full-screen ad covers the game as it covers an app on a phone: the game waits, the ad goes on.
-    auto& ads = engine_->service<AdSdk>();
-    ads.real_frame(dt);
-    if (!ads.full_screen_ad_showing()) engine_->frame(dt);
     if (view_->ready) {
         UiHints hints;
         if (UIManager* ui = UIManager::ins.get(); ui && ui->luckWheelController) {
             hints.wheel_controller = &ui->luckWheelController->game_object();
         }
-        view_->view.draw(*engine_, canvas_pixels_, input_.map().box, dt, hints);
+        view_->view.draw(*engine_, canvas_pixels_, input_.map().box, drawn_dt, hints);
     }
+    stats_.cpu_ms[stats_.next] = emscripten_get_now() - tick_start;
+    stats_.next = (stats_.next + 1) % FrameStats::kFrames;
+    stats_.count = std::min(stats_.count + 1, FrameStats::kFrames);
     if (!first_frame_marked_) {
         first_frame_marked_ = true;
         web::mark_first_frame();

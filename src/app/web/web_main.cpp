@@ -46,7 +46,8 @@ EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void*) {
 
 extern "C" {
 
-// {"frame", "time", "paused", "replaying", "screen": [w, h], "canvas": [w, h], "level"}
+// {"frame", "time", "timeScale", "paused", "replaying", "screen": [w, h], "canvas": [w, h], "level",
+//  "cpuMs", "frameIntervalMs"}: the last two are means over the last 120 frames.
 EMSCRIPTEN_KEEPALIVE const char* fr_web_state() {
     if (!game) return answer(nullptr);
     fr::Engine& engine = game->engine();
@@ -57,7 +58,9 @@ EMSCRIPTEN_KEEPALIVE const char* fr_web_state() {
                    {"replaying", game->replaying()},
                    {"screen", {engine.screen_size().x, engine.screen_size().y}},
                    {"canvas", {game->canvas_pixels().x, game->canvas_pixels().y}},
-                   {"level", engine.prefs().get_int("Last_Level", 0)}});
+                   {"level", engine.prefs().get_int("Last_Level", 1)},
+                   {"cpuMs", game->stats().mean(game->stats().cpu_ms)},
+                   {"frameIntervalMs", game->stats().mean(game->stats().interval_ms)}});
 }
 
 // The active object of that name: {"position": [x, y, z], "local": [x, y, z]}, or null.
@@ -95,7 +98,11 @@ EMSCRIPTEN_KEEPALIVE int fr_web_log_count(const char* text) {
 }  // extern "C"
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    // The page's own option, unknown to the desktop's parser.
+    const auto fast = std::find(args.begin(), args.end(), "--fast-replay");
+    const bool fast_replay = fast != args.end();
+    if (fast_replay) args.erase(fast);
     fr::ParsedOptions parsed = fr::parse_options(args);
     std::string option_error;
     if (!parsed.options) {
@@ -111,7 +118,7 @@ int main(int argc, char** argv) {
     if (!options.input_script.empty()) {
         script = fr::load_input_script(options.input_script, script_error);
     }
-    game = std::make_unique<fr::WebGame>(options, seed, std::move(script));
+    game = std::make_unique<fr::WebGame>(options, seed, std::move(script), fast_replay);
     fr::Log& log = game->engine().log();
     log.info("seed " + std::to_string(seed));
     if (!option_error.empty()) log.error(option_error);

@@ -41,11 +41,16 @@ export async function start({ extra = {} } = {}) {
   const context = await chromium.launchPersistentContext(userData, {
     executablePath: chromiumPath(), headless: true, args, ...phone,
   });
-  // The page must never reach past this machine.
-  await context.route(/^https?:\/\/(?!127\.0\.0\.1[:/])/, (route) => route.abort());
+  // The page must never reach past this machine; what it tried is kept for the tests.
+  const blocked = [];
+  await context.route(/^https?:\/\/(?!127\.0\.0\.1[:/])/, (route) => {
+    blocked.push(route.request().url());
+    return route.abort();
+  });
   return {
     url,
     context,
+    blocked,
     async close() {
       await context.close();
       await new Promise((resolve) => server.close(resolve));
