@@ -25,6 +25,7 @@ class Component : public Object {
 public:
     Component() = default;
     bool destroy_pending() const { return destroy_pending_; }
+    int execution_order() const;  // the type's order, cached on first use
     ~Component() override = default;
 
     virtual const ComponentType& component_type() const = 0;
@@ -54,8 +55,9 @@ public:
     virtual void on_enable() {}
     virtual void on_disable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void fixed_update() {}
+    // The base versions only note that the type has no per-frame work, so the engine stops calling them.
+    virtual void update() { no_update_ = true; }
+    virtual void fixed_update() { no_fixed_update_ = true; }
     virtual void on_trigger_enter(Collider&) {}
     virtual void on_trigger_stay(Collider&) {}
     virtual void on_trigger_exit(Collider&) {}
@@ -72,6 +74,10 @@ private:
     bool start_queued_ = false;
     bool destroy_pending_ = false;
     bool dying_ = false;  // being removed right now
+    mutable int order_ = 0;
+    mutable bool order_known_ = false;
+    bool no_update_ = false;
+    bool no_fixed_update_ = false;
 };
 
 #define FR_COMPONENT(Type)                                                             \

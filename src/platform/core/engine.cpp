@@ -11,7 +11,7 @@ namespace {
 constexpr double kTimeEpsilon = 1e-6;
 
 bool by_order(const Component* a, const Component* b) {
-    const int oa = a->component_type().order(), ob = b->component_type().order();
+    const int oa = a->execution_order(), ob = b->execution_order();
     if (oa != ob) return oa < ob;
     return a->instance_id() < b->instance_id();
 }
@@ -101,13 +101,10 @@ void Engine::flush_starts() {
     }
 }
 
-std::vector<Component*> Engine::sorted_live_components() {
-    if (components_dirty_) {
-        sorted_components_ = components_;
-        std::stable_sort(sorted_components_.begin(), sorted_components_.end(), by_order);
-        components_dirty_ = false;
-    }
-    return sorted_components_;
+// A copy into a kept buffer: hooks may add or remove components while the engine walks them.
+const std::vector<Component*>& Engine::sorted_live_components() {
+    walk_buffer_.assign(sorted_components_.begin(), sorted_components_.end());
+    return walk_buffer_;
 }
 
 void Engine::run_fixed_steps() {
@@ -115,8 +112,10 @@ void Engine::run_fixed_steps() {
     while (fixed_accumulator_ + kTimeEpsilon >= kFixedStep) {
         fixed_accumulator_ -= kFixedStep;
         in_fixed_step_ = true;
-        for (Component* c : sorted_live_components()) {
-            if (c->started_ && !c->destroy_pending_ && c->is_active_and_enabled()) c->fixed_update();
+        const auto& walk = sorted_live_components();
+        for (Component* c : walk) {
+            if (!c->no_fixed_update_ && c->started_ && !c->destroy_pending_ && c->is_active_and_enabled())
+                c->fixed_update();
         }
         for_each_service([&](EngineService& s) { s.fixed_step(kFixedStep); });
         in_fixed_step_ = false;
@@ -126,7 +125,7 @@ void Engine::run_fixed_steps() {
 
 void Engine::run_updates() {
     for (Component* c : sorted_live_components()) {
-        if (c->started_ && !c->destroy_pending_ && c->is_active_and_enabled()) c->update();
+        if (!c->no_update_ && c->started_ && !c->destroy_pending_ && c->is_active_and_enabled()) c->update();
     }
 }
 
@@ -279,7 +278,9 @@ GameObject& Engine::create_object(std::string name, GameObject* parent) {
 
 void Engine::on_component_added(Component& c) {
     components_.push_back(&c);
-    components_dirty_ = true;
+    // The newest id sorts last among its order, so this keeps the list sorted without a full sort.
+    sorted_components_.insert(std::upper_bound(sorted_components_.begin(), sorted_components_.end(), &c, by_order),
+                              &c);
     ++components_generation_;
     if (!c.game_object().active_in_hierarchy()) return;
     if (batch_depth_ > 0) {
@@ -432,9 +433,9 @@ void Engine::destroy_now(GameObject& root) {
         for (auto& c : o->components_) c->dying_ = true;
     }
     std::erase_if(components_, [](Component* c) { return c->dying_; });
+    std::erase_if(sorted_components_, [](Component* c) { return c->dying_; });
     std::erase_if(pending_start_, [](Component* c) { return c->dying_; });
     std::erase_if(pending_awake_, [](Component* c) { return c->dying_; });
-    components_dirty_ = true;
     ++components_generation_;
     for (auto& r : routines_) {
         if (!r->dead && r->owner_token->target && r->owner->dying_) r->dead = true;
@@ -475,9 +476,9 @@ void Engine::destroy_component_now(Component& c) {
         if (r->owner == &c) r->dead = true;
     }
     std::erase(components_, &c);
+    std::erase(sorted_components_, &c);
     std::erase(pending_start_, &c);
     std::erase(pending_awake_, &c);
-    components_dirty_ = true;
     ++components_generation_;
     c.kill();
     auto& list = owner.components_;

@@ -180,7 +180,7 @@ private:
     void detach_root(GameObject& o);
     bool resume(RoutineEntry& r);
     void accept_wait(RoutineEntry& r);
-    std::vector<Component*> sorted_live_components();
+    const std::vector<Component*>& sorted_live_components();
     template <class T>
     const std::vector<Component*>& components_of_type() const;
     void remap_into_copy(const std::map<const Object*, Object*>& map);
@@ -209,8 +209,8 @@ private:
     };
     mutable std::unordered_map<std::type_index, TypedComponents> typed_components_;
     std::uint64_t components_generation_ = 0;
-    bool components_dirty_ = true;
-    std::vector<Component*> sorted_components_;
+    std::vector<Component*> sorted_components_;  // by execution order, then creation
+    std::vector<Component*> walk_buffer_;
     std::vector<Component*> pending_awake_;
     std::vector<Component*> pending_start_;
     std::vector<std::shared_ptr<LifeToken>> pending_destroy_;

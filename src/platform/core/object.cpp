@@ -6,6 +6,7 @@
 
 #include "platform/core/component.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/reflect.hpp"
 
 namespace fr {
 
@@ -226,6 +227,14 @@ Component& GameObject::add_component(std::unique_ptr<Component> component) {
 }
 
 // ---------------------------------------------------------------- Component
+
+int Component::execution_order() const {
+    if (!order_known_) {
+        order_ = component_type().order();
+        order_known_ = true;
+    }
+    return order_;
+}
 
 void Component::set_enabled(bool enabled) {
     if (enabled_ == enabled) return;
