@@ -220,6 +220,35 @@ TEST_F(EngineTest, FrameOrderIsFixed) {
     EXPECT_EQ(order, expected);
 }
 
+// Updates in execution order, then creation order, however the components were created.
+class Tick : public Component {
+    FR_COMPONENT(Tick)
+public:
+    std::string label;
+    void update() override { journal().push_back(label); }
+};
+FR_DEFINE_COMPONENT(Tick) { type.name("Tick"); }
+class EarlyTick : public Tick {
+    FR_COMPONENT(EarlyTick)
+};
+FR_DEFINE_COMPONENT(EarlyTick) { type.name("EarlyTick").order(-5); }
+
+TEST_F(EngineTest, UpdatesRunInExecutionOrderThenCreationOrder) {
+    auto make = [&](bool early, std::string label) {
+        auto& o = engine.create_object(label);
+        Tick& t = early ? o.add_component<EarlyTick>() : o.add_component<Tick>();
+        t.label = std::move(label);
+    };
+    make(false, "a");
+    make(true, "B");
+    make(false, "c");
+    run(1);
+    make(true, "D");  // added later: still before the plain ones
+    journal().clear();
+    run(1);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"B", "D", "a", "c"}));
+}
+
 // A hook that creates services while the engine walks its service list.
 template <int N>
 class Spawner : public EngineService {
