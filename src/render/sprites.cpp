@@ -61,6 +61,12 @@ SpriteStyle sprite_style(std::string_view name) {
         s.tint = {0.12f, 0.13f, 0.16f};
     } else if (has(lower, "cyan")) {
         s.tint = {0.55f, 0.85f, 1.0f};
+    } else if (has(lower, "ad")) {
+        s.tint = {0.62f, 0.42f, 0.95f};
+    } else if (has(lower, "rate")) {
+        s.tint = {1.0f, 0.62f, 0.2f};
+    } else if (has(lower, "button") || has(lower, "home")) {
+        s.tint = {0.25f, 0.55f, 0.98f};
     } else {
         tinted = false;
     }

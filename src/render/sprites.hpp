@@ -11,7 +11,9 @@
 //   "solid" / "white", "vignette"; anything else (the empty name too) is a rounded rectangle.
 // Colour words in the name tint the shape before the image's own colour multiplies it: "green",
 // "purple", "red", "blue", "gold" / "yellow", "orange", "gray" / "grey", "black", "dark", "cyan".
-// A name with a colour word and no shape word (a switch's "greenImage") is drawn as a pill.
+// Without a colour word, buttons get one by their role so light captions stay readable on them: "ad"
+// violet, "rate" orange, "button" / "home" blue. A name with a colour (or role) and no shape word (a
+// switch's "greenImage", "button_ad") is drawn as a pill.
 #pragma once
 
 #include <glm/glm.hpp>

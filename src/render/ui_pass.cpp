@@ -429,9 +429,8 @@ void UiPass::add_canvases(Engine& engine, const UiHints& hints) {
                         {22.75f, "x2"}, {12.0f, "x3"}, {0.25f, "x5"}, {-11.35f, "x3"}, {-22.35f, "x2"}};
                     for (const auto& b : bands) {
                         const float phi = glm::radians(flags == 2 ? -b.angle : b.angle);
-                        const glm::vec2 at =
-                            pivot + glm::vec2(-std::sin(phi), std::cos(phi)) * radius * 0.72f;
-                        const float h = radius * 0.16f;
+                        const glm::vec2 at = pivot + glm::vec2(-std::sin(phi), std::cos(phi)) * radius * 0.8f;
+                        const float h = radius * 0.105f;
                         add_text(m, at - glm::vec2(h * 1.5f, h * 0.6f), at + glm::vec2(h * 1.5f, h * 0.6f),
                                  b.caption, h, {1, 1, 1, color.a},
                                  static_cast<int>(TextAlignment::MiddleCenter));

@@ -116,6 +116,14 @@ glm::vec3 OffscreenGame::colour_at(const std::string& name, glm::vec2 uv, int ra
     return picture_.mean(p.x, p.y, radius);
 }
 
+void OffscreenGame::keep(const std::string& name) const {
+    const char* dir = std::getenv("FROSTRUN_SHOTS_DIR");
+    if (!dir || !*dir || picture_.empty()) return;
+    std::filesystem::create_directories(dir);
+    write_png((std::filesystem::path(dir) / (name + ".png")).string(), {picture_.width, picture_.height},
+              picture_.rgba);
+}
+
 bool is_active(Engine& engine, const std::string& name) {
     return engine.find_object(name) != nullptr;
 }

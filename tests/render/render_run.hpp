@@ -48,6 +48,8 @@ public:
     // Window pixel of the point of an active interface element (found by name) at `uv` of its rectangle,
     // (0, 0) its lower-left corner; (-1, -1) when the element is not laid out.
     glm::ivec2 at(const std::string& name, glm::vec2 uv);
+    // Writes the last frame as NAME.png into $FROSTRUN_SHOTS_DIR when that is set (scripts/screenshots).
+    void keep(const std::string& name) const;
     // The picture's mean colour around that point.
     glm::vec3 colour_at(const std::string& name, glm::vec2 uv, int radius = 3);
 

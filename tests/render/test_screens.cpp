@@ -44,6 +44,7 @@ TEST(Screens, StartScreenShowsTheWorldAndTheStartControls) {
     ASSERT_EQ(p.width, 720);
     ASSERT_EQ(p.height, 1280);
 
+    g.keep("start");
     const glm::vec3 sky = p.mean(360, 300, 4);
     EXPECT_GT(sky.b, sky.r + 30) << "sky above the track";
     const glm::vec3 coin = g.colour_at("CoinIcon", {0.5f, 0.5f});
@@ -61,6 +62,7 @@ TEST(Screens, RunningLevelFillsTheIceGaugeUpToItsAmount) {
     Engine& engine = g.engine();
     ASSERT_TRUE(g.run_until([&] { return is_active(engine, "BrainScaleGO"); }, 120));
     g.run(20);
+    g.keep("running");
     const float fill = fill_of(engine, "BrainScale");
     ASSERT_GT(fill, 0.1f);
     ASSERT_LT(fill, 0.85f);
@@ -80,6 +82,7 @@ TEST(Screens, FinaleTappingThenTheWonPanelWithItsWheel) {
         [&] { return is_active(engine, "ProgressImage") || is_active(engine, "GameOverLostPanel"); }, 4000));
     ASSERT_TRUE(is_active(engine, "ProgressImage")) << "the autopilot reaches the finale";
     g.run(10);
+    g.keep("finale");
     const float progress = fill_of(engine, "ProgressImage");
     ASSERT_GT(progress, 0.1f);
     ASSERT_LT(progress, 0.9f);
@@ -95,8 +98,9 @@ TEST(Screens, FinaleTappingThenTheWonPanelWithItsWheel) {
         1500));
     ASSERT_TRUE(is_active(engine, "GameOverWonPanel")) << "the autopilot wins the finale";
     g.run(8);
+    g.keep("won");
 
-    // The needle swings; probe each band on the side away from it, at 0.8 of the wheel's radius.
+    // The needle swings; probe each band on the side away from it, at 0.65 of the wheel's radius.
     UIManager* ui = UIManager::ins.get();
     ASSERT_NE(ui, nullptr);
     float needle = ui->luckWheelController->rotation_z();
@@ -108,7 +112,7 @@ TEST(Screens, FinaleTappingThenTheWonPanelWithItsWheel) {
     };
     const Probe probes[] = {{3.5f, 5}, {side > 0 ? 12.0f : 11.35f, 3}, {side > 0 ? 22.75f : 22.35f, 2}};
     const glm::vec2 wheel(540.0f, 300.0f);
-    const float radius = 300.0f * 0.8f;
+    const float radius = 300.0f * 0.65f;  // inside the band captions
     for (const Probe& probe : probes) {
         const float s = glm::radians(probe.angle * side);
         EXPECT_EQ(wheel_band(probe.angle * side), probe.band);
@@ -138,6 +142,7 @@ TEST(Screens, LostPanelCoversTheSceneAndOffersRetry) {
         4000));
     ASSERT_TRUE(is_active(engine, "GameOverLostPanel")) << "a runner that never steers loses";
     g.run(4);
+    g.keep("lost");
     const glm::vec3 retry = g.colour_at("Retry", {0.12f, 0.5f});
     EXPECT_GT(retry.g, retry.r + 60);
     EXPECT_GT(retry.g, retry.b + 30) << "the green Retry button";
@@ -154,6 +159,7 @@ TEST(Screens, SettingsPanelPausesAndShowsItsSwitches) {
     Engine& engine = g.engine();
     ASSERT_TRUE(g.run_until([&] { return is_active(engine, "SettingsPanel"); }, 60));
     g.run(45);  // the knobs glide on unscaled time
+    g.keep("settings");
     EXPECT_EQ(engine.time_scale(), 0.0f);
     const glm::vec3 back = g.colour_at("SoundSwitch", {0.18f, 0.5f}, 2);
     EXPECT_GT(back.g, back.r + 60);

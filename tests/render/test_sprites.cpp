@@ -14,8 +14,8 @@ TEST(Sprites, NamesPickShapesByWholeWords) {
     const std::pair<const char*, SpriteShape> cases[] = {
         {"", SpriteShape::Rounded},
         {"panel", SpriteShape::Rounded},
-        {"background", SpriteShape::Rounded},    // not a "round" shape
-        {"button_start", SpriteShape::Rounded},  // not a star
+        {"background", SpriteShape::Rounded},  // not a "round" shape
+        {"button_start", SpriteShape::Pill},   // a button, not a star
         {"button_green", SpriteShape::Pill},
         {"switch_purple", SpriteShape::Pill},
         {"greenImage", SpriteShape::Pill},
@@ -39,6 +39,9 @@ TEST(Sprites, NamesPickShapesByWholeWords) {
     EXPECT_GT(sprite_style("switch_green").tint.g, sprite_style("switch_green").tint.r + 0.3f);
     EXPECT_GT(sprite_style("switch_purple").tint.b, sprite_style("switch_purple").tint.g + 0.3f);
     EXPECT_EQ(sprite_style("panel").tint, glm::vec3(1.0f));
+    // Plain buttons get a colour by their role, so white captions read on them.
+    EXPECT_NE(sprite_style("button_ad").tint, sprite_style("button_home").tint);
+    EXPECT_LT(sprite_style("button").tint.r, 0.5f);
     EXPECT_STREQ(sprite_style("facebook").caption, "f");
 }
 
