@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
-import { frames, open, phone, start, state, tapControl, waitFor } from "./lib/harness.mjs";
+import { frames, open, phone, screenshot, start, state, tapControl, waitFor } from "./lib/harness.mjs";
 
 let browser;
 before(async () => {
@@ -45,6 +45,13 @@ test("the canvas fills the phone's screen at its pixel density, in portrait and 
   await page.setViewportSize({ width: height, height: width });
   await frames(page, 3);
   await check();
+  // On its side the portrait game is letterboxed; a tap still lands on the control under the finger.
+  await tapControl(page, "Settings");
+  await waitFor(page, () => window.frostrun.control("SettingsClose") !== null);
+  await frames(page, 2);
+  await screenshot(page, "web-landscape.png");
+  await tapControl(page, "SettingsClose");
+  await waitFor(page, () => window.frostrun.control("SettingsClose") === null);
   await page.setViewportSize({ width, height });
   await frames(page, 3);
   await check();

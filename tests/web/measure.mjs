@@ -1,0 +1,56 @@
+// Size and speed of the browser build in headless chromium (not a test: it prints figures).
+//
+//   node tests/web/measure.mjs      (after scripts/web --build-only)
+//
+// Prints the bytes transferred for the page, script and wasm (gzip, as served), the time from
+// navigation to the first frame, and the frame rate and page-side milliseconds per frame of a level-50
+// track, at the phone's pixel density and at one device pixel per CSS pixel.
+import { frames, open, phone, start, state, tapControl, waitFor } from "./lib/harness.mjs";
+
+const browser = await start();
+try {
+  const page = browser.context.pages()[0] || (await browser.context.newPage());
+  const transferred = {};
+  page.on("response", async (response) => {
+    const name = new URL(response.url()).pathname.replace(/^\//, "") || "index.html";
+    if (!/^index\.(html|js|wasm)$/.test(name)) return;
+    const sizes = await response.request().sizes();
+    transferred[name] = sizes.responseBodySize + sizes.responseHeadersSize;
+  });
+  const firstFrames = [];
+  for (let i = 0; i < 3; ++i) {
+    await page.goto(browser.url + "?seed=7");
+    await waitFor(page, () => window.frostrunPage && window.frostrunPage.firstFrameMs !== null);
+    firstFrames.push(await page.evaluate(() => window.frostrunPage.firstFrameMs));
+  }
+  const total = Object.values(transferred).reduce((a, b) => a + b, 0);
+  console.log(`transferred (gzip): ${Object.entries(transferred).map(([k, v]) => `${k} ${(v / 1024).toFixed(1)} KiB`).join(", ")}; total ${(total / 1024 / 1024).toFixed(2)} MiB`);
+  console.log(`navigation to first frame: ${firstFrames.map((v) => v.toFixed(0)).join(", ")} ms`);
+
+  const cdp = await browser.context.newCDPSession(page);
+  for (const ratio of [phone.deviceScaleFactor, 1]) {
+    await cdp.send("Emulation.setDeviceMetricsOverride", {
+      width: phone.viewport.width, height: phone.viewport.height, deviceScaleFactor: ratio, mobile: true,
+    });
+    await page.evaluate(() => localStorage.setItem("frostrun:Last_Level", "50"));
+    await page.goto(browser.url + "?seed=7");
+    await waitFor(page, () => window.frostrunPage && window.frostrunPage.firstFrameMs !== null);
+    await frames(page, 5);
+    const measure = async (what) => {
+      const a = await state(page);
+      const t = Date.now();
+      await page.waitForTimeout(4000);
+      const b = await state(page);
+      const fps = ((b.frame - a.frame) * 1000) / (Date.now() - t);
+      console.log(`level ${b.level}, ${what}, canvas ${b.canvas.join("x")}: ${fps.toFixed(1)} frames/s, ` +
+        `page-side ${b.cpuMs.toFixed(2)} ms per frame`);
+    };
+    await measure("start screen");
+    await tapControl(page, "TapToStart");
+    await frames(page, 2);
+    await measure("running");
+  }
+  await page.evaluate(() => localStorage.clear());
+} finally {
+  await browser.close();
+}
