@@ -57,7 +57,8 @@ double LevelWatcher::total(const Engine& /*engine*/) const {
 
 std::optional<LevelResult> LevelWatcher::observe(Engine& engine) {
     UIManager* ui = UIManager::ins.get();
-    if (passes_ > 0 && !left_ && ui != ui_.get()) {  // the pass's interface went with its scene
+    // The pass's interface goes with its scene (its reference reads empty from then on).
+    if (passes_ > 0 && !left_ && (!ui_ || ui != ui_.get())) {
         left_ = true;
         if (ended_) ++ended_and_left_;
     }
