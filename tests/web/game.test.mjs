@@ -56,7 +56,7 @@ test("the start screen shows; a tap starts the level, unlocks the sound, and a d
   assert.ok(moved > 0.01, `the character moved ${moved} to the right on its platform`);
 });
 
-test("the settings' links open in a new tab", async () => {
+test("the settings' links open in a new tab; Escape opens and closes the settings", async () => {
   const { page } = await open(browser.context, browser.url, "?seed=" + win.seed);
   await frames(page, 3);
   await tapControl(page, "Settings");
@@ -73,8 +73,20 @@ test("the settings' links open in a new tab", async () => {
   assert.match(browser.blocked[tried] || "", /^https?:\/\/[^/]+/);
   assert.notEqual(opened, page);
   await opened.close();
+
+  // Where the browser blocks the pop-up, the page offers the link to tap instead.
+  await page.evaluate(() => { window.open = () => null; });
+  await tapControl(page, "Instagram");
+  await waitFor(page, () => getComputedStyle(document.getElementById("link")).display !== "none");
+  assert.match(await page.locator("#link a").getAttribute("href"), /^https?:\/\/[^/]+/);
   await tapControl(page, "SettingsClose");
   await waitFor(page, () => window.frostrun.control("Facebook") === null);
+
+  // A keyboard's Escape opens and closes the panel, as in the desktop window.
+  await page.keyboard.press("Escape");
+  await waitFor(page, () => window.frostrun.control("SettingsClose") !== null);
+  await page.keyboard.press("Escape");
+  await waitFor(page, () => window.frostrun.control("SettingsClose") === null);
 });
 
 test("a recorded won level replays through the page; the next level survives a reload", async () => {

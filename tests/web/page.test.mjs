@@ -102,3 +102,18 @@ test("preferences come from local storage; a broken entry is skipped with a warn
     lines.join("\n"));
   await page.evaluate(() => localStorage.clear());
 });
+
+test("the game stays inside the screen's safe areas", async () => {
+  const { page } = await open(browser.context, browser.url);
+  const cdp = await browser.context.newCDPSession(page);
+  await cdp.send("Emulation.setSafeAreaInsetsOverride", { insets: { top: 44, bottom: 34, left: 0, right: 0 } });
+  await frames(page, 3);
+  const f = await canvasFacts(page);
+  const rect = await page.evaluate(() => document.getElementById("canvas").getBoundingClientRect().toJSON());
+  assert.equal(rect.top, 44);
+  assert.equal(rect.bottom, f.viewport[1] - 34);
+  assert.deepEqual(f.buffer, f.css.map((v) => Math.round(v * f.ratio)));
+  assert.equal(f.scrolls, false);
+  await cdp.send("Emulation.setSafeAreaInsetsOverride", { insets: {} });
+  await cdp.detach();
+});
