@@ -117,3 +117,16 @@ test("the game stays inside the screen's safe areas", async () => {
   await cdp.send("Emulation.setSafeAreaInsetsOverride", { insets: {} });
   await cdp.detach();
 });
+
+test("bad page options are reported and the game starts with its defaults", async () => {
+  for (const [query, message] of [
+    ["?seed=abc", "Page options ignored: --seed takes a whole number >= 0"],
+    ["?input=http://elsewhere.example/run.txt", "Input script ignored: only this site's own files are replayed"],
+    ["?input=/missing.txt", "Input script ignored: "],
+  ]) {
+    const { page, lines } = await open(browser.context, browser.url, query);
+    await frames(page, 2);
+    assert.ok(lines.some((l) => l.includes(message)), `${query}: ${lines.join("\n")}`);
+    assert.equal((await state(page)).replaying, false);
+  }
+});
