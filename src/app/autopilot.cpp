@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "game/game_controller.hpp"
 #include "platform/ui/event_system.hpp"
@@ -15,12 +13,14 @@ namespace fr {
 
 namespace {
 
-constexpr float kDeadZone = 2.5f;        // drags of this many pixels a frame or less move nothing
+constexpr float kDeadZone = 2.5f;  // drags of this many pixels a frame or less move nothing
 constexpr float kPixelsPerUnit = 100.0f;
-constexpr float kSmallestMove = 2.6f;    // just past the dead zone
-constexpr float kEdge = 24.0f;           // re-grip this close to the screen's side
+constexpr float kSmallestMove = 2.6f;  // just past the dead zone
+constexpr float kEdge = 24.0f;         // re-grip this close to the screen's side
 
-bool visible(const Ref<GameObject>& object) { return object && object->active_in_hierarchy(); }
+bool visible(const Ref<GameObject>& object) {
+    return object && object->active_in_hierarchy();
+}
 template <class T>
 bool visible(const Ref<T>& component) {
     return component && component->game_object().active_in_hierarchy();
@@ -114,10 +114,6 @@ void Autopilot::events_for_frame(int /*frame*/, std::vector<InputEvent>& out) {
         return;
     }
     GameController* gc = GameController::Instance.get();
-    if (gc && gc->isGameOver && !debug_.empty()) {
-        std::fprintf(stderr, "GAME OVER at d=%.2f x=%.2f\n%s", sight_.runner_distance(), sight_.runner_offset(), debug_.c_str());
-        debug_.clear();
-    }
     const bool running = gc && gc->isGameStarted && !gc->isGameOver && !gc->isGameWon;
     if (!running || !settings_.steer) {
         release(out);
@@ -135,10 +131,11 @@ void Autopilot::on_panel(bool won, std::vector<InputEvent>& out) {
         return;
     }
     UIManager* ui = ui_.get();
-    if (wheel_clicked_ < 0.0 || (!ui->isLuckWheelClicked && now_ - wheel_clicked_ >= settings_.retry_interval)) {
+    if (wheel_clicked_ < 0.0 ||
+        (!ui->isLuckWheelClicked && now_ - wheel_clicked_ >= settings_.retry_interval)) {
         // Wait for the swing to point at the best band, as a player times the tap.
-        const bool best = ui->luckWheelController &&
-                          UIManager::WheelMultiplier(ui->luckWheelController->rotation_z()) == 5;
+        const bool best =
+            ui->luckWheelController && UIManager::WheelMultiplier(ui->luckWheelController->rotation_z()) == 5;
         if (best || now_ - panel_seen_ >= settings_.panel_delay + settings_.wheel_wait) {
             click("LuckWheel", wheel_clicked_, out);
         }
@@ -173,31 +170,12 @@ void Autopilot::replan() {
     TrackSight::Ahead& ahead = ahead_;
     sight_.ahead(weights, ahead);
     LanePlanSettings plan;
-    const float per_row = settings_.lateral_speed * sight_.settings().row_step /
-                          std::max(1.0f, sight_.runner_speed());
+    const float per_row =
+        settings_.lateral_speed * sight_.settings().row_step / std::max(1.0f, sight_.runner_speed());
     plan.max_step = std::clamp(static_cast<int>(0.5f * per_row / sight_.settings().column_step), 1, 6);
     plan_ = planner_.plan(ahead.grid, sight_.nearest_column(sight_.runner_offset()), ahead.pressed, plan);
     plan_distance_ = ahead.first_distance;
     planned_at_ = now_;
-    if (std::getenv("FR_APDEBUG")) {
-        char line[256];
-        std::snprintf(line, sizeof line, "PLAN t=%.2f d=%.2f x=%.2f safe=%d/%d sw=%d pressed=%d gauge=%.2f\n", now_,
-                      ahead.first_distance, sight_.runner_offset(), plan_.safe_rows, ahead.grid.rows(),
-                      ahead.switches, ahead.pressed, gauge);
-        debug_ = line;
-        for (int i = 0; i < ahead.grid.rows(); ++i) {
-            std::snprintf(line, sizeof line, "  row %3d d=%6.2f ", i, ahead.first_distance + i * 0.3f);
-            debug_ += line;
-            for (int j = 0; j < ahead.grid.columns(); ++j) {
-                const LaneCell& c = ahead.grid.at(i, j);
-                char ch = c.hazard ? 'H' : c.guarded ? 'G' : !c.floor ? (c.promise ? 'p' : ' ') : c.triggers ? 'T' : c.reward > 0 ? '+' : c.reward < 0 ? '-' : '.';
-                if (j == plan_.columns[static_cast<std::size_t>(i)]) ch = '@';
-                debug_ += ch;
-            }
-            debug_ += '\n';
-        }
-        if (std::getenv("FR_APDEBUG")[0] == '2') std::fputs(debug_.c_str(), stderr);
-    }
 }
 
 float Autopilot::planned_offset(float distance) const {

@@ -12,8 +12,8 @@
 //
 // Choices: timings are fixed (no random jitter), measured in unscaled time so that a pause does not
 // confuse them; the drag moves the runner at most `lateral_speed` units a second, the rate of a quick
-// thumb; a plan is made every `replan_interval` seconds and whenever the runner is off it; clicks that change nothing are repeated after
-// two seconds; the ice gauge sets how much ice is worth against fire and coins.
+// thumb; a plan is made every `replan_interval` seconds and whenever the runner is off it; clicks that change
+// nothing are repeated after two seconds; the ice gauge sets how much ice is worth against fire and coins.
 #pragma once
 
 #include <optional>
@@ -30,16 +30,16 @@ namespace fr {
 class UIManager;
 
 struct AutopilotSettings {
-    bool steer = true;                 // false: taps and clicks only, never a drag
-    float frame_seconds = 1.0f / 60;   // the run's frame time
-    float lateral_speed = 15.0f;       // units a second
-    float start_delay = 0.6f;          // looking at the level before the tap to start
-    float tap_interval = 0.12f;        // finale taps
-    float panel_delay = 0.8f;          // reading a result panel
-    float wheel_wait = 5.0f;           // at most, for the x5 band
-    float next_delay = 0.8f;           // after stopping the wheel
-    float replan_interval = 0.5f;
-    float retry_interval = 2.0f;       // a click that changed nothing is repeated
+    bool steer = true;                // false: taps and clicks only, never a drag
+    float frame_seconds = 1.0f / 60;  // the run's frame time
+    float lateral_speed = 15.0f;      // units a second
+    float start_delay = 0.6f;         // looking at the level before the tap to start
+    float tap_interval = 0.12f;       // finale taps
+    float panel_delay = 0.8f;         // reading a result panel
+    float wheel_wait = 5.0f;          // at most, for the x5 band
+    float next_delay = 0.8f;          // after stopping the wheel
+    float replan_interval = 1.0f;
+    float retry_interval = 2.0f;  // a click that changed nothing is repeated
 };
 
 class Autopilot : public InputSource {
@@ -86,7 +86,6 @@ private:
     LanePlan plan_;
     float plan_distance_ = 0.0f;  // of the plan's first row
     double planned_at_ = -1.0;
-    std::string debug_;
 };
 
 }  // namespace fr

@@ -45,36 +45,48 @@ LanePlan LanePlanner::plan(const LaneGrid& grid, int start, std::uint8_t pressed
     value_.resize(size);
     reached_.resize(size);
     step_.resize(size);
+    // Which cells kill, per slot: worked out once, asked many times below.
+    dead_.resize(size);
+    for (int row = 0; row < rows; ++row) {
+        for (std::size_t slot = 0; slot < slots; ++slot) {
+            const auto mask = static_cast<std::uint8_t>(masks[slot]);
+            unsigned char* d = &dead_[index(row, static_cast<int>(slot), 0)];
+            for (int col = 0; col < cols; ++col) d[col] = grid.at(row, col).deadly(mask);
+        }
+    }
     // The nearest deadly row below the one being filled, per slot and column (far away: none).
     next_dead_.assign(slots * static_cast<std::size_t>(cols), rows + settings.clear_rows + 1);
+    const float death = settings.death_cost;
+    const float clear_step =
+        settings.clear_rows > 0 ? settings.clear_cost / static_cast<float>(settings.clear_rows) : 0.0f;
 
     for (int row = rows - 1; row >= 0; --row) {
         for (std::size_t slot = 0; slot < slots; ++slot) {
-            const auto mask = static_cast<std::uint8_t>(masks[slot]);
+            const auto mask = masks[slot];
             int* dead_below = &next_dead_[slot * static_cast<std::size_t>(cols)];
+            const std::size_t base = index(row, static_cast<int>(slot), 0);
+            const unsigned char* dead = &dead_[base];
             for (int col = 0; col < cols; ++col) {
-                const LaneCell& cell = grid.at(row, col);
-                const std::size_t here = index(row, static_cast<int>(slot), col);
-                if (row > 0 && cell.deadly(mask)) {
-                    value_[here] = -settings.death_cost * static_cast<float>(rows - row);
+                const std::size_t here = base + static_cast<std::size_t>(col);
+                if (row > 0 && dead[col]) {
+                    value_[here] = -death * static_cast<float>(rows - row);
                     reached_[here] = 0;
                     step_[here] = 0;
                     continue;
                 }
+                const LaneCell& cell = grid.at(row, col);
                 float keep_clear = 0.0f;
                 const int n = dead_below[col] - row;
-                if (n <= settings.clear_rows && settings.clear_rows > 0) {
-                    keep_clear += settings.clear_cost *
-                                  (1.0f - static_cast<float>(n - 1) / static_cast<float>(settings.clear_rows));
-                }
-                for (int side : {col - 1, col + 1}) {
-                    if (side >= 0 && side < cols && grid.at(row, side).deadly(mask)) keep_clear += settings.side_cost;
-                }
-                const int after = slot_of[mask | (cell.triggers & (kMasks - 1))];
+                if (n <= settings.clear_rows)
+                    keep_clear += settings.clear_cost - clear_step * static_cast<float>(n - 1);
+                if (col > 0 && dead[col - 1]) keep_clear += settings.side_cost;
+                if (col + 1 < cols && dead[col + 1]) keep_clear += settings.side_cost;
                 float best = 0.0f;
                 int best_reached = 0;
                 int best_step = 0;
                 if (row + 1 < rows) {
+                    const int after = slot_of[mask | (cell.triggers & (kMasks - 1))];
+                    const std::size_t next_row = index(row + 1, after, 0);
                     best = -std::numeric_limits<float>::infinity();
                     // Candidates in the order that wins ties: no move, then smaller moves, down first.
                     for (int d = 0; d <= settings.max_step; ++d) {
@@ -82,7 +94,7 @@ LanePlan LanePlanner::plan(const LaneGrid& grid, int start, std::uint8_t pressed
                             if (d == 0 && sign > 0) continue;
                             const int next = col + sign * d;
                             if (next < 0 || next >= cols) continue;
-                            const std::size_t there = index(row + 1, after, next);
+                            const std::size_t there = next_row + static_cast<std::size_t>(next);
                             const float v = value_[there] - settings.move_cost * static_cast<float>(d);
                             if (v > best) {
                                 best = v;
@@ -98,7 +110,7 @@ LanePlan LanePlanner::plan(const LaneGrid& grid, int start, std::uint8_t pressed
             }
             // This row is now the nearest for the rows above it.
             for (int col = 0; col < cols; ++col) {
-                if (grid.at(row, col).deadly(mask)) dead_below[col] = row;
+                if (dead[col]) dead_below[col] = row;
             }
         }
     }

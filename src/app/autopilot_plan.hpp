@@ -8,8 +8,8 @@
 // columns per row.
 //
 // Choices: a dead end is scored by how far it gets, so with no safe way the plan still goes as far as it
-// can; cells close ahead of or beside a deadly one cost a little (see LanePlanSettings); ties keep the current column, then the smaller move, then the lower column, so the same grid always
-// gives the same plan.
+// can; cells close ahead of or beside a deadly one cost a little (see LanePlanSettings); ties keep the
+// current column, then the smaller move, then the lower column, so the same grid always gives the same plan.
 #pragma once
 
 #include <cstdint>
@@ -18,12 +18,12 @@
 namespace fr {
 
 struct LaneCell {
-    bool floor = false;          // floor under the runner now
-    std::uint8_t promise = 0;    // switches any one of which brings floor here
-    bool hazard = false;         // deadly whatever is pressed
-    std::uint8_t guarded = 0;    // deadly until every one of these switches is pressed
-    std::uint8_t triggers = 0;   // switches pressed by passing here
-    float reward = 0.0f;         // coins and ice count up, fire down
+    bool floor = false;         // floor under the runner now
+    std::uint8_t promise = 0;   // switches any one of which brings floor here
+    bool hazard = false;        // deadly whatever is pressed
+    std::uint8_t guarded = 0;   // deadly until every one of these switches is pressed
+    std::uint8_t triggers = 0;  // switches pressed by passing here
+    float reward = 0.0f;        // coins and ice count up, fire down
 
     bool deadly(std::uint8_t pressed) const {
         if (hazard || (guarded & ~pressed) != 0) return true;
@@ -84,6 +84,7 @@ private:
     std::vector<int> reached_;
     std::vector<signed char> step_;
     std::vector<int> next_dead_;
+    std::vector<unsigned char> dead_;
 };
 
 }  // namespace fr

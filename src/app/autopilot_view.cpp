@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <cstdio>
-#include <cstdlib>
 
 #include "level/bridge_color.hpp"
 #include "platform/physics/collider.hpp"
@@ -66,9 +64,8 @@ std::optional<physics::Shape> posed_shape(const Collider& collider,
 TrackSight::TrackSight(SightSettings settings) : settings_(settings) {
     settings_.row_step = std::max(settings_.row_step, 0.05f);
     settings_.column_step = std::max(settings_.column_step, 0.01f);
-    columns_ = 1 + static_cast<int>(std::floor((settings_.max_offset - settings_.min_offset) /
-                                                   settings_.column_step +
-                                               1e-3f));
+    columns_ = 1 + static_cast<int>(std::floor(
+                       (settings_.max_offset - settings_.min_offset) / settings_.column_step + 1e-3f));
 }
 
 int TrackSight::nearest_column(float offset) const {
@@ -86,7 +83,9 @@ void TrackSight::clear() {
     path_ = nullptr;
 }
 
-float TrackSight::path_length() const { return path_ ? path_->length() : 0.0f; }
+float TrackSight::path_length() const {
+    return path_ ? path_->length() : 0.0f;
+}
 
 bool TrackSight::look(const Engine& engine) {
     CharacterControl* control = CharacterControl::instance.get();
@@ -104,7 +103,8 @@ bool TrackSight::look(const Engine& engine) {
     can_rotate_ = control->canRotate;
 
     const VertexPath& path = *path_->path();
-    runner_distance_ = path.resolve_distance(follower->distanceTravelled, static_cast<EndOfPath>(end_of_path_));
+    runner_distance_ =
+        path.resolve_distance(follower->distanceTravelled, static_cast<EndOfPath>(end_of_path_));
     const glm::vec3 local = runner.transform().local_position();
     runner_offset_ = local.x;
     runner_speed_ = follower->speed;
@@ -193,7 +193,8 @@ void TrackSight::scan(const Engine& engine) {
             }
         }
     }
-    std::stable_sort(seen_.begin(), seen_.end(), [](const Seen& a, const Seen& b) { return a.near < b.near; });
+    std::stable_sort(seen_.begin(), seen_.end(),
+                     [](const Seen& a, const Seen& b) { return a.near < b.near; });
     std::sort(turns_.begin(), turns_.end());
 }
 
@@ -267,9 +268,9 @@ void TrackSight::add_switch(GameObject& piece, GameObject& state, Switch::Kind k
             }
         }
     } else {
-        cover(state.get_component<Collider>() ? state.get_component<Collider>()->bounds()
-                                              : physics::Aabb{state.transform().position(),
-                                                              state.transform().position()});
+        cover(state.get_component<Collider>()
+                  ? state.get_component<Collider>()->bounds()
+                  : physics::Aabb{state.transform().position(), state.transform().position()});
     }
     for (GameObject* holder : holders) {
         std::vector<Collider*> parts;
@@ -355,14 +356,15 @@ void TrackSight::ahead(const SightWeights& weights, Ahead& out) {
     out.grid.reset(rows, cols);
 
     std::vector<Row> row(static_cast<std::size_t>(rows));
-    for (int i = 0; i < rows; ++i) row[static_cast<std::size_t>(i)] = row_at(d0 + static_cast<float>(i) * step);
+    for (int i = 0; i < rows; ++i)
+        row[static_cast<std::size_t>(i)] = row_at(d0 + static_cast<float>(i) * step);
     auto rows_over = [&](float near, float far, int& a, int& b) {
         a = std::max(0, static_cast<int>(std::ceil((near - d0) / step)));
         b = std::min(rows - 1, static_cast<int>(std::floor((far - d0) / step)));
     };
 
     // Switches in reach get this stretch's bits, nearest first; solved ones count as pressed.
-    std::map<const GameObject*, int> gate_bit;   // a gate's "Hit" child -> its bit
+    std::map<const GameObject*, int> gate_bit;  // a gate's "Hit" child -> its bit
     std::map<const Collider*, int> button_bit;  // a button's collider -> its bit
     std::vector<const Switch*> bits;
     for (const Switch& s : switches_) {
@@ -380,7 +382,9 @@ void TrackSight::ahead(const SightWeights& weights, Ahead& out) {
 
     // Floor found by the probe: bit 0 now, bit (1 + n) once switch n is pressed.
     std::vector<std::uint8_t> floor(static_cast<std::size_t>(rows * cols), 0);
-    auto floor_at = [&](int i, int j) -> std::uint8_t& { return floor[static_cast<std::size_t>(i * cols + j)]; };
+    auto floor_at = [&](int i, int j) -> std::uint8_t& {
+        return floor[static_cast<std::size_t>(i * cols + j)];
+    };
     auto mark_floor = [&](const physics::Shape& shape, std::uint8_t bit, float near, float far) {
         const physics::Aabb box = physics::bounds(shape);
         const auto* level_box = std::get_if<physics::Box>(&shape);
@@ -434,14 +438,7 @@ void TrackSight::ahead(const SightWeights& weights, Ahead& out) {
         if (!c || !c->is_active_and_enabled() || c->game_object().destroy_pending()) continue;
         const physics::Shape shape = c->world_shape();
         const physics::Aabb box = physics::bounds(shape);
-        if (floor_layers_.contains(c->layer())) {
-            mark_floor(shape, 1, seen.near, seen.far);
-            if (std::getenv("FR_APDEBUG2"))
-                std::fprintf(stderr, "FLOOR %s/%s near=%.2f far=%.2f box=(%.2f %.2f %.2f)-(%.2f %.2f %.2f)\n",
-                             c->game_object().parent() ? c->game_object().parent()->name().c_str() : "",
-                             c->game_object().name().c_str(), seen.near, seen.far, box.min.x, box.min.y,
-                             box.min.z, box.max.x, box.max.y, box.max.z);
-        }
+        if (floor_layers_.contains(c->layer())) mark_floor(shape, 1, seen.near, seen.far);
 
         const GameObject& object = c->game_object();
         const std::string& tag = object.tag();
@@ -453,7 +450,8 @@ void TrackSight::ahead(const SightWeights& weights, Ahead& out) {
         if (tag == "Hit") {
             kind = Danger;
             reach = settings_.danger_margin;
-            if (auto g = gate_bit.find(&object); g != gate_bit.end()) bit = static_cast<std::uint8_t>(g->second);
+            if (auto g = gate_bit.find(&object); g != gate_bit.end())
+                bit = static_cast<std::uint8_t>(g->second);
         } else if (tag == "money" || tag == "Ice" || tag == "Fire") {
             kind = Reward;
             reward = tag == "money" ? weights.coin : tag == "Ice" ? weights.ice : weights.fire;

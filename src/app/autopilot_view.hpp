@@ -51,7 +51,7 @@ struct SightWeights {
     float coin = 1.0f;
     float ice = 4.0f;
     float fire = -6.0f;
-    float ice_floor = 0.3f;   // per row on an ice floor
+    float ice_floor = 0.3f;    // per row on an ice floor
     float fire_floor = -2.0f;  // per row on a fire floor
 };
 
@@ -96,11 +96,11 @@ private:
         int piece = 0;
     };
     struct Switch {
-        Ref<GameObject> state;          // bridge1, the first leaf of bridge3's pivot, or the gate's first child
+        Ref<GameObject> state;  // bridge1, the first leaf of bridge3's pivot, or the gate's first child
         enum Kind { ColourBridge, LeafBridge, Gate } kind = ColourBridge;
         std::vector<Ref<Collider>> buttons;
         std::vector<physics::Shape> floors;  // the open bridge's floor
-        Ref<GameObject> gate;               // gates: the gate itself
+        Ref<GameObject> gate;                // gates: the gate itself
         float near = 0.0f, far = 0.0f;
     };
     struct Row {
@@ -137,7 +137,7 @@ private:
     float runner_distance_ = 0.0f;
     float runner_offset_ = 0.0f;
     float runner_speed_ = 0.0f;
-    glm::vec3 runner_local_{0.0f};  // the runner's place on the platform, offset aside
+    glm::vec3 runner_local_{0.0f};             // the runner's place on the platform, offset aside
     glm::vec3 probe_a_{0.0f}, probe_b_{0.0f};  // trigger segment, platform frame, from the runner
     float probe_radius_ = 0.3f;
 

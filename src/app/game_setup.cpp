@@ -5,12 +5,12 @@
 #include "content/scene_loader.hpp"
 #include "game/types.hpp"
 #include "platform/media/camera_brain.hpp"
-#include "platform/sdk/ad_sdk.hpp"
-#include "platform/sdk/ad_settings.hpp"
-#include "platform/sdk/analytics_sdk.hpp"
 #include "platform/media/types.hpp"
 #include "platform/path/types.hpp"
 #include "platform/physics/types.hpp"
+#include "platform/sdk/ad_sdk.hpp"
+#include "platform/sdk/ad_settings.hpp"
+#include "platform/sdk/analytics_sdk.hpp"
 #include "platform/tween/tweens.hpp"
 #include "platform/ui/event_system.hpp"
 #include "platform/ui/types.hpp"
@@ -63,7 +63,8 @@ bool GameSetup::load_first_scene() {
     const std::filesystem::path data = asset_dir();
     const std::string scene_file = "scene/main.json";
     if (!std::filesystem::exists(data / scene_file)) {
-        engine_->log().warning("No scene data at " + (data / scene_file).string() + "; running an empty scene");
+        engine_->log().warning("No scene data at " + (data / scene_file).string() +
+                               "; running an empty scene");
         engine_->add_scene([](Engine&) {});
     } else {
         auto added = add_scene_file(*engine_, data, scene_file);

@@ -17,7 +17,7 @@ constexpr double kStuckLevelSeconds = 900.0;
 
 }  // namespace
 
-int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
+int run_headless(const Options& options, std::ostream& out, std::ostream& err, HeadlessStats* stats) {
     std::optional<InputScript> script;
     if (!options.input_script.empty()) {
         std::string error;
@@ -65,6 +65,10 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
         if (!options.frames && !replay && !autopilot && levels == 0 && frame >= default_frames) break;
         if (engine.quit_requested()) break;
         setup.real_frame(dt);
+        if (stats) {
+            ++stats->frames;
+            stats->simulated_seconds += dt;
+        }
         if (auto result = watcher.observe(engine)) {
             out << format_result(*result) << "\n";
             out.flush();

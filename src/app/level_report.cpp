@@ -12,7 +12,9 @@ namespace fr {
 
 namespace {
 
-bool visible(const Ref<GameObject>& object) { return object && object->active_in_hierarchy(); }
+bool visible(const Ref<GameObject>& object) {
+    return object && object->active_in_hierarchy();
+}
 
 std::string fixed(double value, int digits) {
     char buffer[64];
@@ -86,8 +88,8 @@ std::optional<LevelResult> LevelWatcher::observe(Engine& engine) {
     if (gc && gc->isGameOver && body && !body->game_object().active_in_hierarchy() && !over_logged_ &&
         started_) {
         over_logged_ = true;
-        engine.log().info("Level " + std::to_string(level_) + ": down " + fixed(engine.time() - started_at_, 3) +
-                          " s after the start");
+        engine.log().info("Level " + std::to_string(level_) + ": down " +
+                          fixed(engine.time() - started_at_, 3) + " s after the start");
     }
 
     const bool won = visible(ui->gameOverWonPanel);

@@ -97,12 +97,14 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             return fail("unknown option '" + a + "'");
         }
     }
-    if (o.autopilot && !o.input_script.empty()) return fail("--autopilot and --input cannot be used together");
+    if (o.autopilot && !o.input_script.empty())
+        return fail("--autopilot and --input cannot be used together");
     return {o, ""};
 }
 
 std::filesystem::path default_data_dir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "frostrun";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "frostrun";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "frostrun";
     return "frostrun-data";

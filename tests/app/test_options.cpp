@@ -28,14 +28,33 @@ TEST(Options, AcceptsEveryOptionAndKeepsDefaults) {
     EXPECT_EQ(d.options->screen_height, 1280);
     EXPECT_FALSE(d.options->seed);
     EXPECT_FALSE(d.options->frames);
+    EXPECT_FALSE(d.options->autopilot);
+    EXPECT_FALSE(d.options->levels);
+}
+
+TEST(Options, AutopilotAndLevels) {
+    auto p = parse_options({"--autopilot", "--levels", "20"});
+    ASSERT_TRUE(p.options) << p.error;
+    EXPECT_TRUE(p.options->autopilot);
+    EXPECT_TRUE(p.options->steering);
+    EXPECT_EQ(p.options->levels, 20);
+
+    auto taps = parse_options({"--no-steering"});
+    ASSERT_TRUE(taps.options);
+    EXPECT_TRUE(taps.options->autopilot);
+    EXPECT_FALSE(taps.options->steering);
+
+    // Two players at once is refused.
+    EXPECT_FALSE(parse_options({"--autopilot", "--input", "run.txt"}).options);
 }
 
 TEST(Options, RejectsBadValuesWithAMessage) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--frames"},           {"--frames", "-1"},     {"--frames", "10x"},    {"--fps", "0"},
-        {"--fps", "abc"},       {"--seed", "-5"},       {"--seed", "1.5"},      {"--screen", "720"},
-        {"--screen", "0x100"},  {"--screen", "axb"},    {"--data-dir", ""},     {"--input"},
-        {"--bogus"},            {"frames"},
+        {"--frames"},          {"--frames", "-1"},  {"--frames", "10x"}, {"--fps", "0"},
+        {"--fps", "abc"},      {"--seed", "-5"},    {"--seed", "1.5"},   {"--screen", "720"},
+        {"--screen", "0x100"}, {"--screen", "axb"}, {"--data-dir", ""},  {"--input"},
+        {"--bogus"},           {"frames"},          {"--levels", "0"},   {"--levels", "x"},
+        {"--levels"},
     };
     for (const auto& args : bad) {
         auto p = parse_options(args);

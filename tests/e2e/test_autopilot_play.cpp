@@ -21,7 +21,8 @@ std::string percent(const Tally& t) {
 
 // Levels 1-60 in six bands of ten, each band started from a saved level, over five seeds.
 TEST(AutopilotPlay, WinsNearlyEveryLevelOfEveryBand) {
-    const std::vector<int> bands = quick() ? std::vector<int>{1, 51} : std::vector<int>{1, 11, 21, 31, 41, 51};
+    const std::vector<int> bands =
+        quick() ? std::vector<int>{1, 51} : std::vector<int>{1, 11, 21, 31, 41, 51};
     const std::vector<int> seeds = quick() ? std::vector<int>{1} : std::vector<int>{1, 2, 3, 4, 5};
     const int per_band = quick() ? 3 : 10;
     struct Job {
@@ -35,8 +36,8 @@ TEST(AutopilotPlay, WinsNearlyEveryLevelOfEveryBand) {
             jobs.push_back([=] {
                 DataDir data;
                 data.save_level(band);
-                return run_game(data, {"--autopilot", "--fps", "30", "--levels", std::to_string(per_band), "--seed",
-                                       std::to_string(seed)});
+                return run_game(data, {"--autopilot", "--fps", "30", "--levels", std::to_string(per_band),
+                                       "--seed", std::to_string(seed)});
             });
         }
     }
@@ -87,8 +88,8 @@ TEST(AutopilotPlay, SteeringIsWhatWinsLevels) {
                 jobs.push_back([=] {
                     DataDir data;
                     data.save_level(level);
-                    return run_game(data, {steer ? "--autopilot" : "--no-steering", "--fps", "30", "--levels", "1",
-                                           "--seed", std::to_string(seed)});
+                    return run_game(data, {steer ? "--autopilot" : "--no-steering", "--fps", "30", "--levels",
+                                           "1", "--seed", std::to_string(seed)});
                 });
             }
         }
@@ -113,8 +114,8 @@ TEST(AutopilotPlay, SteeringIsWhatWinsLevels) {
     }
     const std::map<int, std::string> names = {{2, "2-3"}, {4, "4-6"}, {7, "7-9"}, {10, "10-20"}};
     for (const auto& [band, t] : taps) {
-        std::cout << "levels " << names.at(band) << ": never steering won " << percent(t) << ", autopilot won "
-                  << percent(steered[band]) << "\n";
+        std::cout << "levels " << names.at(band) << ": never steering won " << percent(t)
+                  << ", autopilot won " << percent(steered[band]) << "\n";
     }
     std::cout << "levels 2-20: never steering won " << percent(taps_all) << ", autopilot won "
               << percent(steered_all) << "\n";

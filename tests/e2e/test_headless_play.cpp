@@ -47,8 +47,8 @@ TEST(HeadlessPlay, AutopilotPrintsAResultPerLevelAndASummary) {
 TEST(HeadlessPlay, DraggingOffTheTrackLosesWithThePanelAfterTheFall) {
     DataDir data;
     data.write("drag.txt", drag_off_script());
-    const GameRun run = run_game(data, {"--input", data.file("drag.txt").string(), "--fps", "30", "--levels", "1",
-                                    "--seed", "3"});
+    const GameRun run = run_game(
+        data, {"--input", data.file("drag.txt").string(), "--fps", "30", "--levels", "1", "--seed", "3"});
     ASSERT_EQ(run.status, 0) << run.log;
     ASSERT_EQ(run.results.size(), 1u) << run.out;
     EXPECT_FALSE(run.results[0].won);
@@ -62,11 +62,12 @@ TEST(HeadlessPlay, DraggingOffTheTrackLosesWithThePanelAfterTheFall) {
 TEST(HeadlessPlay, ARecordedRunReplaysToTheSameOutputAndLog) {
     DataDir first, second;
     const std::string script = first.file("run.txt").string();
-    const GameRun recorded = run_game(first, {"--autopilot", "--fps", "30", "--levels", "2", "--seed", "5", "--record",
-                                          script});
+    const GameRun recorded =
+        run_game(first, {"--autopilot", "--fps", "30", "--levels", "2", "--seed", "5", "--record", script});
     ASSERT_EQ(recorded.status, 0) << recorded.log;
     ASSERT_EQ(recorded.results.size(), 2u);
-    const GameRun replayed = run_game(second, {"--input", script, "--fps", "30", "--levels", "2", "--seed", "5"});
+    const GameRun replayed =
+        run_game(second, {"--input", script, "--fps", "30", "--levels", "2", "--seed", "5"});
     ASSERT_EQ(replayed.status, 0) << replayed.log;
     EXPECT_EQ(replayed.out, recorded.out);
     EXPECT_EQ(without(replayed.log, second.path().string()), without(recorded.log, first.path().string()));
@@ -118,8 +119,10 @@ TEST(HeadlessPlay, LeavingEveryThirdLevelAsksForAnInterstitial) {
 TEST(HeadlessPlay, HomeAsksForAnInterstitialEveryTime) {
     // Lose level 1 twice by dragging off, and go home from the lost panel each time.
     DataDir data;
-    data.write("home.txt", drag_off_script(0) + "230 click Home\n" + drag_off_script(240) + "470 click Home\n");
-    const GameRun run = run_game(data, {"--input", data.file("home.txt").string(), "--fps", "30", "--seed", "6"});
+    data.write("home.txt",
+               drag_off_script(0) + "230 click Home\n" + drag_off_script(240) + "470 click Home\n");
+    const GameRun run =
+        run_game(data, {"--input", data.file("home.txt").string(), "--fps", "30", "--seed", "6"});
     ASSERT_EQ(run.status, 0) << run.log;
     ASSERT_EQ(run.results.size(), 2u) << run.out;
     EXPECT_EQ(run.count("Add Interstial ADs Here"), 2) << run.log;
@@ -131,8 +134,8 @@ TEST(HeadlessPlay, RewardCoinsWithAReadyAdPaysTenOnceTheAdCloses) {
     // the wheel has stopped; the same run without the press is the baseline.
     DataDir recorded;
     const std::string script = recorded.file("win.txt").string();
-    const GameRun win = run_game(recorded, {"--autopilot", "--fps", "30", "--levels", "1", "--seed", "10", "--record",
-                                        script});
+    const GameRun win = run_game(
+        recorded, {"--autopilot", "--fps", "30", "--levels", "1", "--seed", "10", "--record", script});
     ASSERT_EQ(win.status, 0) << win.log;
     ASSERT_TRUE(win.results.at(0).won);
     std::string kept;

@@ -6,11 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <atomic>
 #include <map>
 #include <sstream>
 #include <string>
@@ -52,7 +52,9 @@ public:
         return s.str();
     }
     // A saved game that starts at `level`.
-    void save_level(int level) const { write("prefs.json", "{\"Last_Level\": " + std::to_string(level) + "}\n"); }
+    void save_level(int level) const {
+        write("prefs.json", "{\"Last_Level\": " + std::to_string(level) + "}\n");
+    }
 
 private:
     fs::path path_;

@@ -1,0 +1,94 @@
+// Headless autopilot play of 20 levels from level 50 on, the way `frostrun --headless --autopilot` plays
+// them: simulated seconds per wall-clock second ("ratio", the aim is 1000 or more on one core) and the
+// process's peak resident memory ("peak_MiB", the aim is under 64).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/headless_run.hpp"
+
+namespace fr {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Keeps the game's log (which headless runs echo to stderr) off the benchmark's report.
+class QuietStderr {
+public:
+    QuietStderr() : saved_(dup(2)) {
+        if (FILE* null = std::fopen("/dev/null", "w")) {
+            dup2(fileno(null), 2);
+            std::fclose(null);
+        }
+    }
+    ~QuietStderr() {
+        if (saved_ >= 0) {
+            dup2(saved_, 2);
+            close(saved_);
+        }
+    }
+
+private:
+    int saved_;
+};
+
+void BM_AutopilotTwentyLevelsFromFifty(benchmark::State& state) {
+    const int fps = static_cast<int>(state.range(0));
+    double simulated = 0, wall = 0;
+    int won = 0, played = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string pattern = (fs::temp_directory_path() / "frostrun-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            state.SkipWithError("no temporary folder");
+            return;
+        }
+        const fs::path data = pattern;
+        std::ofstream(data / "prefs.json") << "{\"Last_Level\": 50}\n";
+        Options options;
+        options.headless = true;
+        options.autopilot = true;
+        options.levels = 20;
+        options.fps = fps;
+        options.seed = 50;
+        options.data_dir = data;
+        std::ostringstream out, err;
+        state.ResumeTiming();
+
+        HeadlessStats stats;
+        const auto begin = std::chrono::steady_clock::now();
+        {
+            QuietStderr quiet;
+            run_headless(options, out, err, &stats);
+        }
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        simulated += stats.simulated_seconds;
+
+        state.PauseTiming();
+        std::istringstream lines(out.str());
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("result ", 0) != 0) continue;
+            ++played;
+            won += line.find("outcome=won") != std::string::npos;
+        }
+        std::error_code ec;
+        fs::remove_all(data, ec);
+        state.ResumeTiming();
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["ratio"] = wall > 0 ? simulated / wall : 0.0;
+    state.counters["simulated_s"] = simulated / static_cast<double>(state.iterations());
+    state.counters["won"] = played ? static_cast<double>(won) / played : 0.0;
+    state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_AutopilotTwentyLevelsFromFifty)->Arg(30)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+}  // namespace fr
