@@ -58,7 +58,9 @@ std::vector<std::string> check_scene_contract(const Engine& engine, const SceneC
             }
             check_components(*child, child_rule.components, out);
         }
-        for (const auto& [tag, minimum] : rule.min_tagged_children) {
+        for (const auto& tagged : rule.min_tagged_children) {
+            const std::string& tag = tagged.first;
+            const auto minimum = tagged.second;
             const auto n = std::count_if(t->children().begin(), t->children().end(),
                                          [&](const GameObject* c) { return c->compare_tag(tag); });
             if (n < minimum) {

@@ -125,7 +125,6 @@ private:
 
     std::vector<Rigidbody*> bodies_;  // registered; sorted by depth, then creation id, on refresh
     bool structure_dirty_ = true;
-    bool bodies_dirty_ = true;
     // Per body (same order as bodies_): its colliders' entries, by collider creation id.
     std::vector<std::vector<int>> body_colliders_;
 

@@ -1,5 +1,6 @@
 #include "platform/tween/ease.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
