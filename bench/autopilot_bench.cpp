@@ -1,12 +1,14 @@
 // Headless autopilot play of 20 levels from level 50 on, the way `frostrun --headless --autopilot` plays
-// them: simulated seconds per wall-clock second ("ratio", the aim is 1000 or more on one core) and the
-// process's peak resident memory ("peak_MiB", the aim is under 64).
+// them: simulated seconds per wall-clock second ("ratio", the aim is 1000 or more on one core), the same
+// per second of processor time ("ratio_cpu") and the process's peak resident memory ("peak_MiB", the aim
+// is under 64).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -40,7 +42,7 @@ private:
 
 void BM_AutopilotTwentyLevelsFromFifty(benchmark::State& state) {
     const int fps = static_cast<int>(state.range(0));
-    double simulated = 0, wall = 0;
+    double simulated = 0, wall = 0, cpu = 0;
     int won = 0, played = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -63,11 +65,13 @@ void BM_AutopilotTwentyLevelsFromFifty(benchmark::State& state) {
 
         HeadlessStats stats;
         const auto begin = std::chrono::steady_clock::now();
+        const std::clock_t cpu_begin = std::clock();
         {
             QuietStderr quiet;
             run_headless(options, out, err, &stats);
         }
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        cpu += static_cast<double>(std::clock() - cpu_begin) / CLOCKS_PER_SEC;
         simulated += stats.simulated_seconds;
 
         state.PauseTiming();
@@ -84,6 +88,8 @@ void BM_AutopilotTwentyLevelsFromFifty(benchmark::State& state) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["ratio"] = wall > 0 ? simulated / wall : 0.0;
+    // The same against processor time alone: without the waits for the save file to reach the disk.
+    state.counters["ratio_cpu"] = cpu > 0 ? simulated / cpu : 0.0;
     state.counters["simulated_s"] = simulated / static_cast<double>(state.iterations());
     state.counters["won"] = played ? static_cast<double>(won) / played : 0.0;
     state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
