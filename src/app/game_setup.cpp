@@ -14,10 +14,6 @@
 #include "platform/tween/tweens.hpp"
 #include "platform/ui/event_system.hpp"
 #include "platform/ui/types.hpp"
-#if __has_include("game/types.hpp")
-#include "game/types.hpp"
-#define FROSTRUN_HAS_GAME_TYPES 1
-#endif
 
 namespace fr {
 
