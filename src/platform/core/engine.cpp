@@ -448,6 +448,13 @@ void Engine::destroy_now(GameObject& root) {
     } else {
         detach_root(root);
     }
+    // Objects about to be freed leave the moved list (every object marked for destroying is freed in
+    // this flush, so dropping the others marked too is harmless).
+    std::erase_if(moved_, [](GameObject* o) {
+        if (!o->destroy_pending_) return false;
+        o->transform_.queued_ = false;
+        return true;
+    });
     // Free leaves first so no child outlives its parent.
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         GameObject* o = *it;
@@ -483,6 +490,21 @@ void Engine::destroy_component_now(Component& c) {
     c.kill();
     auto& list = owner.components_;
     list.erase(std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; }));
+}
+
+void Engine::watch_moves(GameObject& object) {
+    Transform& t = object.transform_;
+    t.watched_ = true;
+    if (!t.queued_) {
+        t.queued_ = true;
+        moved_.push_back(&object);
+    }
+}
+
+void Engine::take_moved(std::vector<GameObject*>& out) {
+    out.clear();
+    out.swap(moved_);
+    for (GameObject* o : out) o->transform_.queued_ = false;
 }
 
 void Engine::keep_across_loads(GameObject& object) {

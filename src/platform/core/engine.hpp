@@ -118,6 +118,12 @@ public:
     std::vector<GameObject*> roots() const;
     std::size_t object_count() const { return objects_.size(); }
 
+    // Move watching: a watched object is listed each time its world pose may have changed (its own or
+    // a parent's transform was set, or it was re-parented), so a physics world re-checks only those
+    // instead of every collider every step.
+    void watch_moves(GameObject& object);
+    void take_moved(std::vector<GameObject*>& out);  // the list since the last call; clears it
+
     // --- scenes
     int add_scene(SceneBuilder builder);
     void load_scene(int index);      // at the end of this frame
@@ -209,6 +215,7 @@ private:
     };
     mutable std::unordered_map<std::type_index, TypedComponents> typed_components_;
     std::uint64_t components_generation_ = 0;
+    std::vector<GameObject*> moved_;  // watched objects whose world pose may have changed
     std::vector<Component*> sorted_components_;  // by execution order, then creation
     std::vector<Component*> walk_buffer_;
     std::vector<Component*> pending_awake_;

@@ -71,8 +71,12 @@ void Transform::set_local_scale(glm::vec3 s) {
 }
 
 void Transform::mark_dirty() {
-    if (dirty_) return;  // a dirty transform's children are dirty already
+    if (dirty_) return;  // a dirty transform's children are dirty already (and queued, if watched)
     dirty_ = true;
+    if (watched_ && !queued_) {
+        queued_ = true;
+        owner_->engine().moved_.push_back(owner_);
+    }
     for (auto* child : owner_->children_) child->transform_.mark_dirty();
 }
 

@@ -98,6 +98,8 @@ private:
     void refresh() const;
 
     GameObject* owner_;
+    bool watched_ = false;  // someone wants to hear when this transform moves (see Engine::watch_moves)
+    bool queued_ = false;   // listed in the engine's moved list
     glm::vec3 local_position_{0.0f};
     glm::quat local_rotation_{1, 0, 0, 0};
     glm::vec3 local_scale_{1.0f};

@@ -105,6 +105,7 @@ void PhysicsWorld::add(Collider& c) {
     e.proxy = tree_.insert(physics::bounds(e.shape), static_cast<std::uint32_t>(slot));
     c.world_ = this;
     c.entry_ = slot;
+    engine_.watch_moves(c.game_object());
     c.body_ = find_body(c);
     if (c.body_) structure_dirty_ = true;
     ++live_entries_;
@@ -208,8 +209,21 @@ void PhysicsWorld::sync_and_track(int index) {
 }
 
 void PhysicsWorld::sync_transforms() {
-    for (std::size_t j = 0; j < entries_.size(); ++j) {
-        if (entries_[j].collider) sync_and_track(static_cast<int>(j));
+    // Only colliders whose objects may have moved are re-checked; a full sweep now and then catches a
+    // collider whose own fields (centre, size) were changed by code.
+    engine_.take_moved(moved_objects_);
+    if (++steps_since_sweep_ >= kSweepSteps) {
+        steps_since_sweep_ = 0;
+        for (std::size_t j = 0; j < entries_.size(); ++j) {
+            if (entries_[j].collider) sync_and_track(static_cast<int>(j));
+        }
+    } else {
+        for (GameObject* o : moved_objects_) {
+            for (const auto& component : o->components()) {
+                auto* c = dynamic_cast<Collider*>(component.get());
+                if (c && c->world_ == this && c->entry_ >= 0) sync_and_track(c->entry_);
+            }
+        }
     }
     std::erase_if(moving_, [this](int j) {
         Entry& e = entries_[static_cast<std::size_t>(j)];

@@ -122,6 +122,9 @@ private:
     std::vector<int> free_entries_;
     std::size_t live_entries_ = 0;
     std::vector<int> moving_;  // entries whose shape changed lately
+    std::vector<GameObject*> moved_objects_;  // scratch: the engine's moved list of this step
+    static constexpr int kSweepSteps = 50;  // a full re-check once a second
+    int steps_since_sweep_ = 0;
 
     std::vector<Rigidbody*> bodies_;  // registered; sorted by depth, then creation id, on refresh
     bool structure_dirty_ = true;
