@@ -79,3 +79,36 @@ TEST(Objects, FindByNameSeesOnlyActiveObjects) {
 
 }  // namespace
 }  // namespace fr
+
+namespace fr {
+namespace {
+
+TEST(MoveWatching, ListsWatchedObjectsWhoseWorldPoseMayHaveChanged) {
+    Engine engine;
+    auto& parent = engine.create_object("parent");
+    auto& child = engine.create_object("child", &parent);
+    auto& other = engine.create_object("other");
+    engine.watch_moves(child);
+    std::vector<GameObject*> moved;
+    engine.take_moved(moved);
+    EXPECT_EQ(moved, std::vector<GameObject*>{&child});  // listed once when first watched
+
+    child.transform().position();  // clean again
+    engine.take_moved(moved);
+    EXPECT_TRUE(moved.empty());
+    other.transform().set_position({1, 0, 0});  // not watched
+    parent.transform().set_position({0, 2, 0});  // moves the watched child
+    parent.transform().set_position({0, 3, 0});  // still one entry
+    engine.take_moved(moved);
+    EXPECT_EQ(moved, std::vector<GameObject*>{&child});
+
+    child.transform().position();
+    child.transform().set_local_scale({2, 2, 2});
+    engine.destroy(parent);
+    engine.frame(0.02f);  // freed objects leave the list
+    engine.take_moved(moved);
+    EXPECT_TRUE(moved.empty());
+}
+
+}  // namespace
+}  // namespace fr
