@@ -101,10 +101,23 @@ void Engine::flush_starts() {
     }
 }
 
-// A copy into a kept buffer: hooks may add or remove components while the engine walks them.
-const std::vector<Component*>& Engine::sorted_live_components() {
-    walk_buffer_.assign(sorted_components_.begin(), sorted_components_.end());
-    return walk_buffer_;
+// Walks one of the two phase lists over a copy (hooks may add or remove components meanwhile), then drops
+// the components whose type turned out to have no work in that phase.
+template <class Call, class Skip>
+void Engine::walk_phase(std::vector<Component*>& list, Call call, Skip skip) {
+    walk_buffer_.assign(list.begin(), list.end());
+    bool prune = false;
+    for (Component* c : walk_buffer_) {
+        if (skip(c)) {
+            prune = true;
+            continue;
+        }
+        if (c->started_ && !c->destroy_pending_ && c->is_active_and_enabled()) {
+            call(c);
+            prune = prune || skip(c);
+        }
+    }
+    if (prune) std::erase_if(list, skip);
 }
 
 void Engine::run_fixed_steps() {
@@ -112,11 +125,9 @@ void Engine::run_fixed_steps() {
     while (fixed_accumulator_ + kTimeEpsilon >= kFixedStep) {
         fixed_accumulator_ -= kFixedStep;
         in_fixed_step_ = true;
-        const auto& walk = sorted_live_components();
-        for (Component* c : walk) {
-            if (!c->no_fixed_update_ && c->started_ && !c->destroy_pending_ && c->is_active_and_enabled())
-                c->fixed_update();
-        }
+        walk_phase(
+            fixed_updaters_, [](Component* c) { c->fixed_update(); },
+            [](const Component* c) { return c->no_fixed_update_; });
         for_each_service([&](EngineService& s) { s.fixed_step(kFixedStep); });
         in_fixed_step_ = false;
     }
@@ -124,9 +135,8 @@ void Engine::run_fixed_steps() {
 }
 
 void Engine::run_updates() {
-    for (Component* c : sorted_live_components()) {
-        if (!c->no_update_ && c->started_ && !c->destroy_pending_ && c->is_active_and_enabled()) c->update();
-    }
+    walk_phase(
+        updaters_, [](Component* c) { c->update(); }, [](const Component* c) { return c->no_update_; });
 }
 
 // ---------------------------------------------------------------- routines
@@ -279,8 +289,8 @@ GameObject& Engine::create_object(std::string name, GameObject* parent) {
 void Engine::on_component_added(Component& c) {
     components_.push_back(&c);
     // The newest id sorts last among its order, so this keeps the list sorted without a full sort.
-    sorted_components_.insert(std::upper_bound(sorted_components_.begin(), sorted_components_.end(), &c, by_order),
-                              &c);
+    updaters_.insert(std::upper_bound(updaters_.begin(), updaters_.end(), &c, by_order), &c);
+    fixed_updaters_.insert(std::upper_bound(fixed_updaters_.begin(), fixed_updaters_.end(), &c, by_order), &c);
     ++components_generation_;
     if (!c.game_object().active_in_hierarchy()) return;
     if (batch_depth_ > 0) {
@@ -433,7 +443,8 @@ void Engine::destroy_now(GameObject& root) {
         for (auto& c : o->components_) c->dying_ = true;
     }
     std::erase_if(components_, [](Component* c) { return c->dying_; });
-    std::erase_if(sorted_components_, [](Component* c) { return c->dying_; });
+    std::erase_if(updaters_, [](Component* c) { return c->dying_; });
+    std::erase_if(fixed_updaters_, [](Component* c) { return c->dying_; });
     std::erase_if(pending_start_, [](Component* c) { return c->dying_; });
     std::erase_if(pending_awake_, [](Component* c) { return c->dying_; });
     ++components_generation_;
@@ -483,7 +494,8 @@ void Engine::destroy_component_now(Component& c) {
         if (r->owner == &c) r->dead = true;
     }
     std::erase(components_, &c);
-    std::erase(sorted_components_, &c);
+    std::erase(updaters_, &c);
+    std::erase(fixed_updaters_, &c);
     std::erase(pending_start_, &c);
     std::erase(pending_awake_, &c);
     ++components_generation_;

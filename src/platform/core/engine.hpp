@@ -186,7 +186,8 @@ private:
     void detach_root(GameObject& o);
     bool resume(RoutineEntry& r);
     void accept_wait(RoutineEntry& r);
-    const std::vector<Component*>& sorted_live_components();
+    template <class Call, class Skip>
+    void walk_phase(std::vector<Component*>& list, Call call, Skip skip);
     template <class T>
     const std::vector<Component*>& components_of_type() const;
     void remap_into_copy(const std::map<const Object*, Object*>& map);
@@ -216,7 +217,10 @@ private:
     mutable std::unordered_map<std::type_index, TypedComponents> typed_components_;
     std::uint64_t components_generation_ = 0;
     std::vector<GameObject*> moved_;  // watched objects whose world pose may have changed
-    std::vector<Component*> sorted_components_;  // by execution order, then creation
+    // The components that update / fixed-update, each by execution order, then creation; a type whose
+    // hook turns out to be the empty base one leaves the list after its first call.
+    std::vector<Component*> updaters_;
+    std::vector<Component*> fixed_updaters_;
     std::vector<Component*> walk_buffer_;
     std::vector<Component*> pending_awake_;
     std::vector<Component*> pending_start_;
