@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -158,12 +159,18 @@ bool WindowGame::frame() {
         engine.queue_input(click);
     }
 
+    // The wall clock only measures here (for --stats and the benchmark); the game never sees it.
+    const auto game_start = std::chrono::steady_clock::now();
     setup_->real_frame(dt_);
+    const auto draw_start = std::chrono::steady_clock::now();
 
     UiHints hints;
     if (UIManager* ui = UIManager::ins.get(); ui && ui->luckWheelController)
         hints.wheel_controller = &ui->luckWheelController->game_object();
     view_->draw(engine, drawable, box_, dt_, hints);
+    const auto end = std::chrono::steady_clock::now();
+    game_ms_ = std::chrono::duration<double, std::milli>(draw_start - game_start).count();
+    draw_ms_ = std::chrono::duration<double, std::milli>(end - draw_start).count();
     return open;
 }
 

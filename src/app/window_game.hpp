@@ -55,6 +55,9 @@ public:
     // Call swap() after reading any pixels of the frame.
     bool frame();
     void swap() { window_->swap(); }
+    // CPU milliseconds of the last frame's game step (input, simulation) and its draw submission.
+    double last_game_ms() const { return game_ms_; }
+    double last_draw_ms() const { return draw_ms_; }
     // The game screen's pixel (as the interface lays it out) in the window's framebuffer, y down.
     glm::vec2 to_window(glm::vec2 screen_pixel) const { return box_.to_window(screen_pixel); }
 
@@ -71,6 +74,7 @@ private:
     WindowInput input_;
     Letterbox box_;
     float dt_ = 1.0f / 60.0f;
+    double game_ms_ = 0, draw_ms_ = 0;
 };
 
 }  // namespace fr

@@ -1,6 +1,5 @@
 #include "render/font.hpp"
 
-#include <stb/stb_rect_pack.h>
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
@@ -52,46 +51,48 @@ std::optional<Font> Font::load(const std::filesystem::path& file, std::string& e
     }
     Font font;
     font.atlas_.assign(static_cast<std::size_t>(kAtlasSize) * kAtlasSize, 0);
-    stbtt_pack_context pack;
-    if (!stbtt_PackBegin(&pack, font.atlas_.data(), kAtlasSize, kAtlasSize, 0, 2, nullptr)) {
-        error = "cannot start packing the font atlas";
-        return std::nullopt;
-    }
-    stbtt_PackSetOversampling(&pack, 1, 1);
-    std::vector<stbtt_packedchar> chars(256);
-    stbtt_pack_range ranges[2] = {};
-    ranges[0].font_size = kBakeSize;
-    ranges[0].first_unicode_codepoint_in_range = 32;
-    ranges[0].num_chars = 95;
-    ranges[0].chardata_for_range = chars.data() + 32;
-    ranges[1].font_size = kBakeSize;
-    ranges[1].first_unicode_codepoint_in_range = 160;
-    ranges[1].num_chars = 96;
-    ranges[1].chardata_for_range = chars.data() + 160;
-    const int packed = stbtt_PackFontRanges(&pack, data.data(), 0, ranges, 2);
-    stbtt_PackEnd(&pack);
-    if (!packed) {
-        error = "the font atlas is too small";
-        return std::nullopt;
-    }
+    const float scale = stbtt_ScaleForPixelHeight(&info, kBakeSize);
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
-    const float scale = stbtt_ScaleForPixelHeight(&info, kBakeSize);
     // Line height = kBakeSize pixels; font size 1 = one line.
     font.ascent_ = static_cast<float>(ascent) * scale / kBakeSize;
     font.glyphs_.resize(256);
+    // Signed distance glyphs on shelves: 128 at the outline, kSdfPadding pixels of distance either side.
+    int x = 0, y = 0, shelf = 0;
     for (int cp = 32; cp < 256; ++cp) {
         if (cp >= 127 && cp < 160) continue;
-        stbtt_aligned_quad q;
-        float x = 0, y = 0;
-        stbtt_GetPackedQuad(chars.data(), kAtlasSize, kAtlasSize, cp, &x, &y, &q, 0);
         Glyph& g = font.glyphs_[static_cast<std::size_t>(cp)];
-        g.advance = x / kBakeSize;
-        g.offset0 = glm::vec2(q.x0, q.y0) / kBakeSize;
-        g.offset1 = glm::vec2(q.x1, q.y1) / kBakeSize;
-        g.uv0 = {q.s0, q.t0};
-        g.uv1 = {q.s1, q.t1};
+        int advance = 0, bearing = 0;
+        stbtt_GetCodepointHMetrics(&info, cp, &advance, &bearing);
+        g.advance = static_cast<float>(advance) * scale / kBakeSize;
         g.present = true;
+        int w = 0, h = 0, xoff = 0, yoff = 0;
+        unsigned char* sdf =
+            stbtt_GetCodepointSDF(&info, scale, cp, kSdfPadding, 128,
+                                  128.0f / static_cast<float>(kSdfPadding), &w, &h, &xoff, &yoff);
+        if (!sdf) continue;  // a blank glyph (space): advance only
+        if (x + w + 1 > kAtlasSize) {
+            x = 0;
+            y += shelf + 1;
+            shelf = 0;
+        }
+        if (y + h + 1 > kAtlasSize) {
+            stbtt_FreeSDF(sdf, nullptr);
+            error = "the font atlas is too small";
+            return std::nullopt;
+        }
+        for (int row = 0; row < h; ++row) {
+            std::copy(sdf + row * w, sdf + (row + 1) * w,
+                      font.atlas_.begin() + static_cast<std::ptrdiff_t>((y + row) * kAtlasSize + x));
+        }
+        stbtt_FreeSDF(sdf, nullptr);
+        g.offset0 = glm::vec2(static_cast<float>(xoff), static_cast<float>(yoff)) / kBakeSize;
+        g.offset1 = glm::vec2(static_cast<float>(xoff + w), static_cast<float>(yoff + h)) / kBakeSize;
+        g.uv0 = glm::vec2(static_cast<float>(x), static_cast<float>(y)) / static_cast<float>(kAtlasSize);
+        g.uv1 =
+            glm::vec2(static_cast<float>(x + w), static_cast<float>(y + h)) / static_cast<float>(kAtlasSize);
+        x += w + 1;
+        shelf = std::max(shelf, h);
     }
     return font;
 }

@@ -1,5 +1,6 @@
-// Font: one TrueType face baked by stb_truetype into an 8-bit coverage atlas, and the layout of a label
-// into glyph quads inside its rectangle (word wrap, line breaks, the nine alignments).
+// Font: one TrueType face baked by stb_truetype into an atlas of signed distance glyphs (crisp at any
+// size, and the outline that keeps captions readable costs nothing extra), and the layout of a label into
+// glyph quads inside its rectangle (word wrap, line breaks, the nine alignments).
 //
 // Layout works in the label's own units: the rectangle runs from (0, 0) at its lower-left corner to
 // `size`, y up, and the font size is the height of a line in those units, so the caller scales the quads
@@ -27,13 +28,15 @@ struct GlyphQuad {
 
 class Font {
 public:
-    static constexpr float kBakeSize = 64.0f;  // pixels per em in the atlas
+    static constexpr float kBakeSize = 48.0f;  // pixels per line in the atlas
+    static constexpr int kSdfPadding = 6;      // pixels of distance kept around each glyph
     static constexpr int kAtlasSize = 1024;
 
     // Reads and bakes a .ttf file; empty (with the reason in `error`) when it cannot.
     static std::optional<Font> load(const std::filesystem::path& file, std::string& error);
 
-    const std::vector<std::uint8_t>& atlas() const { return atlas_; }  // kAtlasSize squared, row 0 on top
+    // kAtlasSize squared, row 0 on top; 128 on a glyph's outline, rising inside by 128 / kSdfPadding a pixel.
+    const std::vector<std::uint8_t>& atlas() const { return atlas_; }
     // Advance of a string on one line, at font size 1.
     float width(std::string_view utf8) const;
     float line_height() const { return 1.0f; }

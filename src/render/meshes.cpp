@@ -7,8 +7,8 @@ namespace fr {
 
 namespace {
 
-constexpr int kSides = 16;
-constexpr int kRings = 8;
+constexpr int kSides = 12;
+constexpr int kRings = 6;
 
 struct Builder {
     MeshData mesh;

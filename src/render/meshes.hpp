@@ -6,7 +6,7 @@
 // x-z facing +y, quad 1 x 1 on x-y facing -z; all centred on the origin. The world is left-handed (x
 // right, y up, z forward), so triangles whose normal faces the eye are clockwise on screen.
 //
-// Choices: low-poly tessellation (16 sides, 8 rings) for the clean, faceted look and cheap software
+// Choices: low-poly tessellation (12 sides, 6 rings) for the clean, faceted look and cheap software
 // rasterising; a named mesh that is not a primitive draws as a capsule (the character's stand-in).
 #pragma once
 

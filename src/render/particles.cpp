@@ -39,7 +39,7 @@ glm::mat4 piece(glm::vec3 at, float size, float spin, glm::vec3 axis) {
 
 void snow(const ParticleEmitter& e, std::vector<ParticlePiece>& out) {
     // Flakes drift down through a box around the effect and wrap round, blown sideways.
-    const int count = 260;
+    const int count = 200;
     const glm::vec3 extent(18.0f, 10.0f, 14.0f);
     for (int i = 0; i < count; ++i) {
         const float speed = 1.5f + 1.5f * rnd(e.seed, i, 1);
@@ -50,8 +50,8 @@ void snow(const ParticleEmitter& e, std::vector<ParticlePiece>& out) {
         p -= glm::floor(p);
         const glm::vec3 at = e.position + (p - glm::vec3(0.5f, 0.2f, 0.5f)) * extent;
         const glm::vec4 c = is_white(e.color) ? glm::vec4(0.96f, 0.98f, 1.0f, 1.0f) : e.color;
-        out.push_back({MeshShape::Box,
-                       piece(at, 0.05f + 0.05f * rnd(e.seed, i, 5), e.elapsed * 2.0f + i, {1.0f, 0.7f, 0.3f}),
+        out.push_back({MeshShape::Quad,
+                       piece(at, 0.08f + 0.08f * rnd(e.seed, i, 5), e.elapsed * 2.0f + i, {1.0f, 0.7f, 0.3f}),
                        c});
     }
 }
@@ -96,7 +96,7 @@ void burst(const ParticleEmitter& e, std::vector<ParticlePiece>& out, bool coins
         m = glm::rotate(m, t * (4.0f + 6.0f * rnd(e.seed, i, 4)), glm::vec3(srnd(e.seed, i, 5), 1.0f, 0.3f));
         m = glm::scale(
             m, coins ? glm::vec3(size, size * 0.18f, size) : glm::vec3(size, size * 0.1f, size * 0.6f));
-        out.push_back({coins ? MeshShape::Cylinder : MeshShape::Box, m, c});
+        out.push_back({coins ? MeshShape::Cylinder : MeshShape::Quad, m, c});
     }
 }
 

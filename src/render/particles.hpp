@@ -1,6 +1,6 @@
 // Particle looks for the scene's ParticleEffect stand-ins: each playing effect becomes a few dozen small
-// low-poly pieces drawn with the meshes (snow flakes, smoke puffs, flames, ice crystals, coins,
-// confetti).
+// pieces drawn with the meshes: flat spinning quads for snow flakes, flames, ice crystals and confetti
+// (cheap to transform, and the renderer draws particles two-sided), puffs of smoke, little coins.
 //
 // The pieces are a pure function of the effect's kind, its elapsed time, its world pose and a per-effect
 // seed: nothing is stored between frames and no draw touches the game's random generator, so the look

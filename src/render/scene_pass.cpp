@@ -109,25 +109,67 @@ void main() {
 }
 )";
 
+// The common case: lit per vertex (clean low-poly shading at a fraction of the per-pixel cost on a
+// software rasteriser); objects under an effect use the per-pixel program above.
+const char* kPlainVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 i_m0;
+layout(location = 3) in vec4 i_m1;
+layout(location = 4) in vec4 i_m2;
+layout(location = 5) in vec4 i_m3;
+layout(location = 6) in vec4 i_color;
+layout(location = 7) in vec4 i_params;
+uniform mat4 u_view_proj;
+uniform vec3 u_eye;
+uniform vec3 u_light_dir;
+uniform vec3 u_light_color;
+uniform vec3 u_sky;
+uniform vec3 u_ground;
+uniform vec3 u_fog_color;
+uniform vec2 u_fog;
+out vec4 v_color;
+void main() {
+    mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
+    vec4 w = m * vec4(a_pos, 1.0);
+    mat3 r = mat3(m);
+    vec3 s2 = vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2]));
+    vec3 n = normalize(r * (a_normal / max(s2, vec3(1e-8))));
+    vec3 base = i_color.rgb;
+    float ndl = max(dot(n, -u_light_dir) * 0.6 + 0.4, 0.0);
+    vec3 ambient = mix(u_ground, u_sky, 0.5 + 0.5 * n.y);
+    vec3 view = normalize(u_eye - w.xyz);
+    float spec = pow(max(dot(n, normalize(view - u_light_dir)), 0.0), 24.0) * 0.1;
+    vec3 color = mix(base * (ambient + u_light_color * ndl) + spec, base, i_params.w);
+    float fog = smoothstep(u_fog.x, u_fog.y, length(w.xyz - u_eye));
+    v_color = vec4(mix(color, u_fog_color, fog), i_color.a);
+    gl_Position = u_view_proj * w;
+}
+)";
+
+const char* kPlainFragment = R"(#version 300 es
+precision mediump float;
+in vec4 v_color;
+out vec4 o_color;
+void main() { o_color = v_color; }
+)";
+
 const char* kSkyVertex = R"(#version 300 es
 layout(location = 0) in vec2 a_pos;
-out float v_y;
+uniform vec3 u_top;
+uniform vec3 u_horizon;
+out vec3 v_color;
 void main() {
-    v_y = a_pos.y * 0.5 + 0.5;
+    v_color = mix(u_horizon, u_top, clamp((a_pos.y + 0.3) / 1.3, 0.0, 1.0));
     gl_Position = vec4(a_pos, 0.9999, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 300 es
 precision mediump float;
-in float v_y;
-uniform vec3 u_top;
-uniform vec3 u_horizon;
+in vec3 v_color;
 out vec4 o_color;
-void main() {
-    float t = smoothstep(0.35, 1.0, v_y);
-    o_color = vec4(mix(u_horizon, u_top, t), 1.0);
-}
+void main() { o_color = vec4(v_color, 1.0); }
 )";
 
 glm::vec3 rgb(Color c) {
@@ -186,7 +228,8 @@ CameraBlend::Pose CameraBlend::step(std::uint64_t live_id, const Pose& target, f
 }
 
 ScenePass::~ScenePass() {
-    if (program_) glDeleteProgram(program_);
+    if (plain_.id) glDeleteProgram(plain_.id);
+    if (effects_.id) glDeleteProgram(effects_.id);
     if (sky_program_) glDeleteProgram(sky_program_);
     for (auto& [shape, g] : meshes_) {
         glDeleteVertexArrays(1, &g.vao);
@@ -194,22 +237,29 @@ ScenePass::~ScenePass() {
         glDeleteBuffers(1, &g.ibo);
     }
     if (instance_vbo_) glDeleteBuffers(1, &instance_vbo_);
+    if (sky_vbo_) glDeleteBuffers(1, &sky_vbo_);
     if (sky_vao_) glDeleteVertexArrays(1, &sky_vao_);
 }
 
+bool ScenePass::build(Program& program, const char* vertex, const char* fragment, std::string& error) {
+    program.id = gl::build_program(vertex, fragment, error);
+    if (!program.id) return false;
+    program.view_proj = glGetUniformLocation(program.id, "u_view_proj");
+    program.eye = glGetUniformLocation(program.id, "u_eye");
+    program.light_dir = glGetUniformLocation(program.id, "u_light_dir");
+    program.light_color = glGetUniformLocation(program.id, "u_light_color");
+    program.sky = glGetUniformLocation(program.id, "u_sky");
+    program.ground = glGetUniformLocation(program.id, "u_ground");
+    program.fog_color = glGetUniformLocation(program.id, "u_fog_color");
+    program.fog = glGetUniformLocation(program.id, "u_fog");
+    return true;
+}
+
 bool ScenePass::init(std::string& error) {
-    program_ = gl::build_program(kSceneVertex, kSceneFragment, error);
-    if (!program_) return false;
+    if (!build(plain_, kPlainVertex, kPlainFragment, error)) return false;
+    if (!build(effects_, kSceneVertex, kSceneFragment, error)) return false;
     sky_program_ = gl::build_program(kSkyVertex, kSkyFragment, error);
     if (!sky_program_) return false;
-    u_view_proj_ = glGetUniformLocation(program_, "u_view_proj");
-    u_eye_ = glGetUniformLocation(program_, "u_eye");
-    u_light_dir_ = glGetUniformLocation(program_, "u_light_dir");
-    u_light_color_ = glGetUniformLocation(program_, "u_light_color");
-    u_sky_ = glGetUniformLocation(program_, "u_sky");
-    u_ground_ = glGetUniformLocation(program_, "u_ground");
-    u_fog_color_ = glGetUniformLocation(program_, "u_fog_color");
-    u_fog_ = glGetUniformLocation(program_, "u_fog");
     u_sky_top_ = glGetUniformLocation(sky_program_, "u_top");
     u_sky_horizon_ = glGetUniformLocation(sky_program_, "u_horizon");
 
@@ -247,10 +297,11 @@ bool ScenePass::init(std::string& error) {
 
     glGenVertexArrays(1, &sky_vao_);
     glBindVertexArray(sky_vao_);
-    GLuint sky_vbo = 0;
-    glGenBuffers(1, &sky_vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, sky_vbo);
-    const float tri[] = {-1, -1, 3, -1, -1, 3};
+    glGenBuffers(1, &sky_vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, sky_vbo_);
+    // Two bands, horizon colour up to just below the middle, then the gradient to the top.
+    const float tri[] = {-1, -1,    1, -1,    1, -0.3f, -1, -1,    1, -0.3f, -1, -0.3f,
+                         -1, -0.3f, 1, -0.3f, 1, 1,     -1, -0.3f, 1, 1,     -1, 1};
     glBufferData(GL_ARRAY_BUFFER, sizeof(tri), tri, GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
@@ -264,8 +315,10 @@ bool ScenePass::init(std::string& error) {
 }
 
 void ScenePass::add(MeshShape shape, const glm::mat4& model, glm::vec4 color, glm::vec4 params) {
-    auto& list = color.a < 0.999f ? transparent_[shape] : opaque_[shape];
-    list.push_back({model, color, params});
+    Lists& lists = color.a < 0.999f                                        ? transparent_
+                   : params.x > 0.0f || params.y > 0.0f || params.z > 0.0f ? effected_
+                                                                           : opaque_;
+    lists[shape].push_back({model, color, params});
 }
 
 void ScenePass::draw_sky(glm::vec3 horizon) {
@@ -276,14 +329,37 @@ void ScenePass::draw_sky(glm::vec3 horizon) {
     glUniform3fv(u_sky_top_, 1, glm::value_ptr(top));
     glUniform3fv(u_sky_horizon_, 1, glm::value_ptr(horizon));
     glBindVertexArray(sky_vao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, 12);
     ++stats_.draw_calls;
 }
 
-void ScenePass::flush(bool transparent) {
-    auto& lists = transparent ? transparent_ : opaque_;
+void ScenePass::flush(Lists& lists, const Program& program, bool sort_front_to_back) {
+    glUseProgram(program.id);
+    const Lighting& l = lighting_;
+    glUniformMatrix4fv(program.view_proj, 1, GL_FALSE, glm::value_ptr(l.view_proj));
+    glUniform3fv(program.eye, 1, glm::value_ptr(l.eye));
+    glUniform3fv(program.light_dir, 1, glm::value_ptr(l.light_dir));
+    glUniform3fv(program.light_color, 1, glm::value_ptr(l.light_color));
+    glUniform3fv(program.sky, 1, glm::value_ptr(l.sky));
+    glUniform3fv(program.ground, 1, glm::value_ptr(l.ground));
+    glUniform3fv(program.fog_color, 1, glm::value_ptr(l.fog_color));
+    glUniform2f(program.fog, kFogStart, kFogEnd);
     for (auto& [shape, list] : lists) {
         if (list.empty()) continue;
+        if (sort_front_to_back) {
+            // Near first, so the depth test spares the pixels behind them.
+            const glm::vec3 eye = l.eye;
+            std::sort(list.begin(), list.end(), [eye](const Instance& a, const Instance& b) {
+                const glm::vec3 da = glm::vec3(a.model[3]) - eye, db = glm::vec3(b.model[3]) - eye;
+                return glm::dot(da, da) < glm::dot(db, db);
+            });
+        } else {
+            const glm::vec3 eye = l.eye;
+            std::sort(list.begin(), list.end(), [eye](const Instance& a, const Instance& b) {
+                const glm::vec3 da = glm::vec3(a.model[3]) - eye, db = glm::vec3(b.model[3]) - eye;
+                return glm::dot(da, da) > glm::dot(db, db);
+            });
+        }
         const Gpu& g = meshes_.at(shape);
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
@@ -378,7 +454,10 @@ void ScenePass::draw(Engine& engine, glm::ivec2 viewport, float real_dt) {
         e.seed = p->instance_id();
         emit_particles(e, pieces);
     }
-    for (const auto& piece : pieces) add(piece.shape, piece.model, piece.color, {0, 0, 0, 0.6f});
+    for (const auto& piece : pieces) {
+        (piece.color.a < 0.999f ? transparent_ : particles_)[piece.shape].push_back(
+            {piece.model, piece.color, {0, 0, 0, 0.6f}});
+    }
     stats_.particles = pieces.size();
 
     // Light.
@@ -390,17 +469,13 @@ void ScenePass::draw(Engine& engine, glm::ivec2 viewport, float real_dt) {
         light_color = rgb(light->color) * std::clamp(light->intensity, 0.0f, 4.0f);
     }
 
-    glUseProgram(program_);
-    glUniformMatrix4fv(u_view_proj_, 1, GL_FALSE, glm::value_ptr(view_proj));
-    glUniform3fv(u_eye_, 1, glm::value_ptr(pose.position));
-    glUniform3fv(u_light_dir_, 1, glm::value_ptr(light_dir));
-    glUniform3fv(u_light_color_, 1, glm::value_ptr(light_color * 0.45f));
-    const glm::vec3 sky = glm::mix(horizon, glm::vec3(0.9f, 0.95f, 1.0f), 0.5f) * 0.72f;
-    const glm::vec3 ground(0.55f, 0.53f, 0.58f);
-    glUniform3fv(u_sky_, 1, glm::value_ptr(sky));
-    glUniform3fv(u_ground_, 1, glm::value_ptr(ground));
-    glUniform3fv(u_fog_color_, 1, glm::value_ptr(horizon));
-    glUniform2f(u_fog_, kFogStart, kFogEnd);
+    lighting_.view_proj = view_proj;
+    lighting_.eye = pose.position;
+    lighting_.light_dir = light_dir;
+    lighting_.light_color = light_color * 0.45f;
+    lighting_.sky = glm::mix(horizon, glm::vec3(0.9f, 0.95f, 1.0f), 0.5f) * 0.72f;
+    lighting_.ground = glm::vec3(0.55f, 0.53f, 0.58f);
+    lighting_.fog_color = horizon;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -409,11 +484,14 @@ void ScenePass::draw(Engine& engine, glm::ivec2 viewport, float real_dt) {
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
-    flush(false);
+    flush(opaque_, plain_, true);
+    flush(effected_, effects_, true);
+    glDisable(GL_CULL_FACE);  // flat particles show both sides; so do translucent things
+    flush(particles_, plain_, true);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    flush(true);
+    flush(transparent_, plain_, false);
     glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);

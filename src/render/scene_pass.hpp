@@ -8,9 +8,10 @@
 // of real time (the game itself sees the cut the brain made). Without a camera it looks at the origin.
 //
 // Choices: the fog colour is the camera's background colour, fog ends at kFogEnd and nothing beyond it is
-// drawn (that is also the cull distance); renderers are culled by a bounding sphere; materials with
-// alpha below 1 draw after the opaque ones without writing depth. Without a light, a warm sun from above
-// and behind the left shoulder lights the scene.
+// drawn (that is also the cull distance); renderers are culled by a bounding sphere; plain objects are lit
+// per vertex and drawn front to back, objects under an effect (frost, stone, dissolve) per pixel;
+// materials with alpha below 1 draw after the opaque ones without writing depth, and without effects. Without
+// a light, a warm sun from above and behind the left shoulder lights the scene.
 #pragma once
 
 #include <cstddef>
@@ -82,18 +83,29 @@ private:
         GLsizei index_count = 0;
         float radius = 1;
     };
+    struct Program {
+        GLuint id = 0;
+        GLint view_proj = -1, eye = -1, light_dir = -1, light_color = -1, sky = -1, ground = -1,
+              fog_color = -1, fog = -1;
+    };
+    struct Lighting {
+        glm::mat4 view_proj{1.0f};
+        glm::vec3 eye{0.0f}, light_dir{0.0f, -1.0f, 0.0f}, light_color{1.0f}, sky{0.5f}, ground{0.5f},
+            fog_color{0.7f};
+    };
+    using Lists = std::map<MeshShape, std::vector<Instance>>;
     void add(MeshShape shape, const glm::mat4& model, glm::vec4 color, glm::vec4 params);
-    void flush(bool transparent);
+    void flush(Lists& lists, const Program& program, bool sort_front_to_back);
     void draw_sky(glm::vec3 horizon);
+    static bool build(Program& program, const char* vertex, const char* fragment, std::string& error);
 
-    GLuint program_ = 0, sky_program_ = 0;
-    GLint u_view_proj_ = -1, u_eye_ = -1, u_light_dir_ = -1, u_light_color_ = -1, u_sky_ = -1, u_ground_ = -1,
-          u_fog_color_ = -1, u_fog_ = -1;
+    Program plain_, effects_;
+    GLuint sky_program_ = 0;
     GLint u_sky_top_ = -1, u_sky_horizon_ = -1;
-    GLuint instance_vbo_ = 0, sky_vao_ = 0;
+    GLuint instance_vbo_ = 0, sky_vao_ = 0, sky_vbo_ = 0;
     std::map<MeshShape, Gpu> meshes_;
-    std::map<MeshShape, std::vector<Instance>> opaque_, transparent_;
-    std::vector<Instance> upload_;
+    Lists opaque_, effected_, particles_, transparent_;
+    Lighting lighting_;
     CameraBlend blend_;
     SceneStats stats_;
 };

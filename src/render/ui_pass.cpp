@@ -46,7 +46,6 @@ in vec2 v_tex;
 in vec4 v_color;
 in vec4 v_shape;
 in vec4 v_extra;
-uniform sampler2D u_atlas;
 uniform float u_time;
 out vec4 o_color;
 const float PI = 3.14159265;
@@ -121,9 +120,6 @@ void main() {
     } else if (shape == 12) {
         float d = sd_ellipse_approx(p, half_size);
         a = cover(abs(d + min(half_size.x, half_size.y) * 0.08) - min(half_size.x, half_size.y) * 0.08);
-    } else if (shape == 3) {
-        a = texture(u_atlas, v_tex).r;
-        if ((flags & 4) != 0) a = smoothstep(0.0, 0.7, a);
     } else if (shape == 4) {
         vec2 q = (v_uv - vec2(0.5, 0.0)) * size;
         float radius = min(size.y, size.x * 0.5 / sin(radians(36.0)));
@@ -230,6 +226,70 @@ void main() {
 }
 )";
 
+// Plain rectangles, rounded ones and pills (most of the interface's area), filled horizontally or
+// vertically: a program of their own, since a software rasteriser runs every branch of a shader.
+const char* kBoxFragment = R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+in vec2 v_tex;
+in vec4 v_color;
+in vec4 v_shape;
+in vec4 v_extra;
+out vec4 o_color;
+void main() {
+    float fill = v_shape.y;
+    vec2 v = v_shape.w > 0.5 ? vec2(1.0) - v_uv : v_uv;
+    float along = v_shape.z > 0.5 ? v.y : v.x;
+    if (along > fill) discard;
+    vec2 half_size = max(v_extra.xy, vec2(1.0)) * 0.5;
+    vec2 p = (v_uv - 0.5) * half_size * 2.0;
+    float r = v_extra.z;
+    vec2 q = abs(p) - half_size + r;
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    float a = clamp(0.5 - d / max(fwidth(d), 1e-4), 0.0, 1.0);
+    float shade = r > 0.0 ? 1.0 + 0.10 * (v_uv.y - 0.5) : 1.0;
+    o_color = vec4(v_color.rgb * shade, v_color.a * a);
+    if (o_color.a <= 0.002) discard;
+}
+)";
+
+// The hit flash: darkened, reddened screen edges.
+const char* kVignetteFragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+in vec2 v_tex;
+in vec4 v_color;
+in vec4 v_shape;
+in vec4 v_extra;
+out vec4 o_color;
+void main() {
+    float r = length((v_uv - 0.5) * vec2(1.0, 1.3));
+    o_color = vec4(v_color.rgb, smoothstep(0.25, 0.85, r) * clamp(v_shape.y * 2.2, 0.0, 1.0));
+}
+)";
+
+const char* kGlyphFragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_uv;
+in vec2 v_tex;
+in vec4 v_color;
+in vec4 v_shape;
+in vec4 v_extra;
+uniform sampler2D u_atlas;
+out vec4 o_color;
+void main() {
+    float d = texture(u_atlas, v_tex).r;
+    float w = max(fwidth(d) * 0.7, 0.004);
+    float fill = smoothstep(0.5 - w, 0.5 + w, d);
+    float edge = 0.5 - v_extra.z;
+    float outer = v_extra.z > 0.0 ? smoothstep(edge - w, edge + w, d) : 0.0;
+    vec3 color = mix(vec3(0.06, 0.10, 0.24), v_color.rgb, fill);
+    float a = max(fill, outer * 0.85) * v_color.a;
+    if (a < 0.004) discard;
+    o_color = vec4(color, a);
+}
+)";
+
 glm::vec4 to_vec4(Color c) {
     return {c.r, c.g, c.b, c.a};
 }
@@ -246,6 +306,9 @@ glm::vec4 clip_tint(const std::string& source) {
 
 UiPass::~UiPass() {
     if (program_) glDeleteProgram(program_);
+    for (int i = 1; i < kPrograms; ++i) {
+        if (programs_[i]) glDeleteProgram(programs_[i]);
+    }
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (atlas_) glDeleteTextures(1, &atlas_);
@@ -257,7 +320,12 @@ bool UiPass::init(const Font* font, std::string& error) {
     if (!program_) return false;
     u_screen_ = glGetUniformLocation(program_, "u_screen");
     u_time_ = glGetUniformLocation(program_, "u_time");
-    u_atlas_ = glGetUniformLocation(program_, "u_atlas");
+    const char* fragments[kPrograms] = {kUiFragment, kBoxFragment, kGlyphFragment, kVignetteFragment};
+    for (int i = 0; i < kPrograms; ++i) {
+        programs_[i] = i == kFancy ? program_ : gl::build_program(kUiVertex, fragments[i], error);
+        if (!programs_[i]) return false;
+    }
+    u_atlas_ = glGetUniformLocation(programs_[kGlyphs], "u_atlas");
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
@@ -302,10 +370,29 @@ bool UiPass::init(const Font* font, std::string& error) {
 void UiPass::begin(glm::vec2 screen) {
     screen_ = glm::max(screen, glm::vec2(1.0f));
     vertices_.clear();
+    runs_.clear();
 }
 
 void UiPass::quad(const glm::mat3& m, glm::vec2 a, glm::vec2 b, glm::vec2 uv_a, glm::vec2 uv_b,
                   glm::vec2 tex_a, glm::vec2 tex_b, glm::vec4 color, glm::vec4 shape, glm::vec4 extra) {
+    const auto kind = static_cast<SpriteShape>(static_cast<int>(shape.x + 0.5f));
+    int program = kFancy;
+    if (kind == SpriteShape::Glyph) {
+        program = kGlyphs;
+    } else if (kind == SpriteShape::Vignette) {
+        program = kVignettes;
+    } else if ((kind == SpriteShape::Rect || kind == SpriteShape::Rounded || kind == SpriteShape::Pill) &&
+               static_cast<int>(shape.z + 0.5f) != 2) {
+        program = kBoxes;
+        // The box program takes the corner radius ready-made.
+        const glm::vec2 half = glm::vec2(extra) * 0.5f;
+        const float r = std::min(half.x, half.y);
+        extra.z = kind == SpriteShape::Rect   ? 0.0f
+                  : kind == SpriteShape::Pill ? r
+                                              : std::min(r * 0.4f, 22.0f);
+    }
+    if (runs_.empty() || runs_.back().program != program) runs_.push_back({program, vertices_.size(), 0});
+    runs_.back().count += 6;
     auto at = [&](glm::vec2 p) { return glm::vec2(m * glm::vec3(p, 1.0f)); };
     const Vertex v00{at(a), uv_a, tex_a, color, shape, extra};
     const Vertex v10{at({b.x, a.y}), {uv_b.x, uv_a.y}, {tex_b.x, tex_a.y}, color, shape, extra};
@@ -338,24 +425,13 @@ void UiPass::add_text(const glm::mat3& m, glm::vec2 local_min, glm::vec2 local_m
     const glm::vec2 size = local_max - local_min;
     const auto glyphs =
         font_->layout(text, font_size, size, static_cast<TextAlignment>(std::clamp(alignment, 0, 8)));
+    // Light captions get a dark outline, so they read over the bright scene and light buttons.
     const float lum = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
+    const float outline = lum > 0.6f ? 0.22f : 0.0f;
     const glm::vec4 shape(static_cast<float>(SpriteShape::Glyph), 1.0f, 0.0f, 0.0f);
-    if (lum > 0.6f) {
-        // A soft drop shadow keeps light captions readable over the bright scene.
-        // An outline of four offset copies and a drop shadow below it.
-        const float o = font_size * 0.035f;
-        const glm::vec4 shadow(0.06f, 0.10f, 0.24f, 0.55f * color.a);
-        const glm::vec2 offsets[] = {{o, 0}, {-o, 0}, {0, o}, {0, -o}, {o * 1.2f, -o * 1.8f}};
-        for (const glm::vec2 offset : offsets) {
-            for (const auto& g : glyphs) {
-                quad(m, local_min + g.min + offset, local_min + g.max + offset, {0, 0}, {1, 1}, g.uv_min,
-                     g.uv_max, shadow, shape, {1, 1, 0, 4});
-            }
-        }
-    }
     for (const auto& g : glyphs) {
         quad(m, local_min + g.min, local_min + g.max, {0, 0}, {1, 1}, g.uv_min, g.uv_max, color, shape,
-             {1, 1, 0, 0});
+             {1, 1, outline, 0});
     }
 }
 
@@ -452,23 +528,35 @@ void UiPass::add_canvases(Engine& engine, const UiHints& hints) {
 }
 
 void UiPass::flush(glm::ivec4 viewport, float time) {
-    if (vertices_.empty()) return;
+    if (vertices_.empty()) {
+        runs_.clear();
+        return;
+    }
     glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_);
-    glUniform2f(u_screen_, screen_.x, screen_.y);
-    glUniform1f(u_time_, time);
+    for (int i = 0; i < kPrograms; ++i) {
+        glUseProgram(programs_[i]);
+        glUniform2f(glGetUniformLocation(programs_[i], "u_screen"), screen_.x, screen_.y);
+    }
+    glUseProgram(programs_[kGlyphs]);
     glUniform1i(u_atlas_, 0);
+    glUseProgram(program_);
+    glUniform1f(u_time_, time);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlas_);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                  vertices_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    // Runs of shapes and of glyphs, in drawing order, each with its own program.
+    for (const Run& run : runs_) {
+        glUseProgram(programs_[run.program]);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+    }
+    runs_.clear();
     glBindVertexArray(0);
     vertices_.clear();
 }

@@ -4,7 +4,9 @@
 // Coordinates are the engine's screen pixels (origin top-left, y down): layout() places the elements
 // there, and the pass maps that screen onto the letterboxed viewport it is given. Images draw their
 // sprite's shape (sprites.hpp) in their colour, filled horizontally, vertically or radially as the image
-// says; labels draw through the baked font, with an outline and a soft shadow under light text.
+// says; labels draw through the baked distance-field font, light ones with a dark outline. Shapes and
+// glyphs have programs of their own (a software rasteriser runs every branch of a shader, so plain boxes,
+// glyphs and the vignette skip the other shapes' code), drawn in runs that keep the drawing order.
 //
 // Choice: an image's fill applies when it is Filled and also when its fill amount is below 1, because a
 // scene file cannot set the image's type (its key, "type", names the component there).
@@ -80,9 +82,17 @@ private:
     void quad(const glm::mat3& m, glm::vec2 a, glm::vec2 b, glm::vec2 uv_a, glm::vec2 uv_b, glm::vec2 tex_a,
               glm::vec2 tex_b, glm::vec4 color, glm::vec4 shape, glm::vec4 extra);
 
+    // Programs: every shape, plain boxes, glyphs, the vignette.
+    enum { kFancy = 0, kBoxes = 1, kGlyphs = 2, kVignettes = 3, kPrograms = 4 };
+    struct Run {
+        int program;
+        std::size_t first, count;  // vertices
+    };
     const Font* font_ = nullptr;
     GLuint program_ = 0, vao_ = 0, vbo_ = 0, atlas_ = 0;
+    GLuint programs_[kPrograms] = {};
     GLint u_screen_ = -1, u_time_ = -1, u_atlas_ = -1;
+    std::vector<Run> runs_;
     glm::vec2 screen_{720.0f, 1280.0f};
     std::vector<Vertex> vertices_;
 };
