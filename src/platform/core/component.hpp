@@ -78,6 +78,7 @@ private:
     mutable bool order_known_ = false;
     bool no_update_ = false;
     bool no_fixed_update_ = false;
+    bool listed_ = false;  // in the engine's update lists
 };
 
 #define FR_COMPONENT(Type)                                                             \

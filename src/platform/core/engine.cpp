@@ -289,8 +289,6 @@ GameObject& Engine::create_object(std::string name, GameObject* parent) {
 void Engine::on_component_added(Component& c) {
     components_.push_back(&c);
     // The newest id sorts last among its order, so this keeps the list sorted without a full sort.
-    updaters_.insert(std::upper_bound(updaters_.begin(), updaters_.end(), &c, by_order), &c);
-    fixed_updaters_.insert(std::upper_bound(fixed_updaters_.begin(), fixed_updaters_.end(), &c, by_order), &c);
     ++components_generation_;
     if (!c.game_object().active_in_hierarchy()) return;
     if (batch_depth_ > 0) {
@@ -322,6 +320,13 @@ void Engine::end_batch() {
 }
 
 void Engine::activate_component(Component& c) {
+    if (!c.listed_) {
+        // Listed for the per-frame walks once first enabled, so templates that never wake cost nothing.
+        c.listed_ = true;
+        updaters_.insert(std::upper_bound(updaters_.begin(), updaters_.end(), &c, by_order), &c);
+        fixed_updaters_.insert(std::upper_bound(fixed_updaters_.begin(), fixed_updaters_.end(), &c, by_order),
+                               &c);
+    }
     c.enable_called_ = true;
     c.on_enable();
     if (!c.started_ && !c.start_queued_) {
