@@ -10,7 +10,8 @@ FR_DEFINE_COMPONENT(Image) {
     type.name("Image").order(0);
     type.field("sprite", &Image::sprite);
     type.field("color", &Image::color);
-    type.field("type", &Image::type);
+    // "type" names the component itself in scene files, so the fill type goes by another name there.
+    type.field("imageType", &Image::type);
     type.field("fillMethod", &Image::fillMethod);
     type.field("fillOrigin", &Image::fillOrigin);
     type.field("fillClockwise", &Image::fillClockwise);
