@@ -37,6 +37,9 @@ public:
     // Game options as on the command line (--seed, --autopilot, --input, --fps, ...); a fresh data folder
     // is added.
     explicit OffscreenGame(std::vector<std::string> args);
+    ~OffscreenGame();
+    OffscreenGame(const OffscreenGame&) = delete;
+    OffscreenGame& operator=(const OffscreenGame&) = delete;
     WindowGame& game() { return *game_; }
     Engine& engine() { return game_->engine(); }
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "platform/media/camera.hpp"
+#include "platform/media/renderer.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/rect_transform.hpp"
 #include "render/sprites.hpp"
@@ -171,6 +173,58 @@ TEST(Screens, SettingsPanelPausesAndShowsItsSwitches) {
     EXPECT_NEAR(window.g, 50, 12);
     EXPECT_NEAR(window.b, 74, 12);
     EXPECT_LT(luminance(g.picture().mean(360, 140, 3)), 110) << "the dimmed sky behind the panel";
+}
+
+}  // namespace
+}  // namespace fr::test
+
+namespace fr::test {
+namespace {
+
+Material* girl_material(Engine& engine) {
+    GameObject* model = engine.find_object("Model");
+    auto* renderer = model ? model->get_component<Renderer>() : nullptr;
+    return renderer ? renderer->shared_material().get() : nullptr;
+}
+
+// The model's middle on screen, in window pixels.
+glm::ivec2 model_on_screen(OffscreenGame& g) {
+    Engine& engine = g.engine();
+    GameObject* model = engine.find_object("Model");
+    Camera* camera = Camera::main(engine);
+    if (!model || !camera) return {-1, -1};
+    const auto at = camera->world_to_screen_point(model->transform().position(), engine.screen_size());
+    if (!at) return {-1, -1};
+    return glm::ivec2(glm::round(g.game().to_window(*at)));
+}
+
+TEST(Screens, IceFrostsTheRunnerWhenTheGaugeIsFull) {
+    OffscreenGame g({"--seed", "5", "--autopilot", "--fps", "30"});
+    ASSERT_TRUE(g.game().ok()) << g.game().error();
+    Engine& engine = g.engine();
+    ASSERT_TRUE(g.run_until([&] { return is_active(engine, "BrainScaleGO"); }, 120));
+    g.run(45);  // running, out of the intro camera's blend
+    ASSERT_NE(girl_material(engine), nullptr);
+    const glm::ivec2 at0 = model_on_screen(g);
+    const glm::vec3 pink = g.picture().mean(at0.x, at0.y, 3);
+    EXPECT_GT(pink.r, pink.b + 40) << "the runner's own pink before any ice, at " << at0.x << "," << at0.y;
+
+    // A full gauge, as a run of ice pickups would leave it: the ice cycle freezes the runner.
+    UIManager* ui = UIManager::ins.get();
+    ASSERT_NE(ui, nullptr);
+    ui->IncreaseBrainScale(3.0f);
+    ASSERT_TRUE(g.run_until(
+        [&] {
+            Material* m = girl_material(engine);
+            return m && m->get_float("Vector1_3CD651F7") >= 0.9f;
+        },
+        150));
+    g.run(20);  // the turbo badge and the snow storm follow the freeze
+    g.keep("frozen");
+    const glm::ivec2 at = model_on_screen(g);
+    const glm::vec3 ice = g.picture().mean(at.x, at.y, 3);
+    EXPECT_GE(ice.b, ice.r) << "frost covers the runner";
+    EXPECT_GT(ice.g, pink.g + 40);
 }
 
 }  // namespace
