@@ -67,6 +67,9 @@ void GameView::add_ads(const AdSdk& ads, glm::vec2 screen) {
     ui_.add_label({card_min.x, card_min.y + 170 * u}, {card_max.x, card_min.y + 260 * u},
                   std::string("Simulated ") + ad_format_name(overlay->format), 40 * u,
                   {0.85f, 0.9f, 1.0f, 1});
+    // The "ad" itself: a moving picture in the middle of the card.
+    ui_.add_box({card_min.x + 60 * u, card_min.y + 280 * u}, {card_max.x - 60 * u, card_max.y - 190 * u},
+                SpriteShape::Video, {0.95f, 0.75f, 0.4f, 1.0f});
     const int left = static_cast<int>(std::ceil(std::max(0.0, overlay->time_left)));
     const std::string countdown = left > 0 ? "Ends in " + std::to_string(left) + " s" : "Reward ready";
     ui_.add_label({card_min.x, card_max.y - 160 * u}, {card_max.x, card_max.y - 40 * u}, countdown, 48 * u,

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/sdk/ad_sdk.hpp"
+#include "render/window_input.hpp"
 #include "render_run.hpp"
 #include "services/ad_manager.hpp"
 
@@ -94,3 +95,38 @@ TEST(WindowInput, AFullScreenAdPausesTheGameUntilItsCloseControlIsPressed) {
 
 }  // namespace
 }  // namespace fr::test
+
+namespace fr {
+namespace {
+
+TEST(TouchList, EveryFingerIsInTheTouchListWithItsPhase) {
+    Engine engine;
+    engine.log().set_echo(false);
+    TouchList& fingers = engine.service<TouchList>();
+    // One finger alone: the pointer's own events drive touch 0, the list is left to them.
+    fingers.finger_down(7, {100, 200});
+    engine.frame(1.0f / 60);
+    EXPECT_EQ(engine.input().touch_count(), 0) << "no pointer event was sent, and one finger sets no list";
+
+    fingers.finger_down(9, {300, 400});
+    engine.frame(1.0f / 60);
+    ASSERT_EQ(engine.input().touch_count(), 2);
+    EXPECT_EQ(engine.input().touch(0).position, glm::vec2(100, 200)) << "touch 0 is the first finger";
+    EXPECT_EQ(engine.input().touch(0).phase, TouchPhase::Stationary);
+    EXPECT_EQ(engine.input().touch(1).phase, TouchPhase::Began);
+
+    fingers.finger_move(9, {310, 380});
+    fingers.finger_up(7, {100, 200});
+    engine.frame(1.0f / 60);
+    ASSERT_EQ(engine.input().touch_count(), 2);
+    EXPECT_EQ(engine.input().touch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(engine.input().touch(1).phase, TouchPhase::Moved);
+    EXPECT_EQ(engine.input().touch(1).delta, glm::vec2(10, -20));
+
+    engine.frame(1.0f / 60);
+    ASSERT_EQ(engine.input().touch_count(), 1) << "an ended finger leaves the list";
+    EXPECT_EQ(engine.input().touch(0).phase, TouchPhase::Stationary);
+}
+
+}  // namespace
+}  // namespace fr
