@@ -80,7 +80,7 @@ TEST(WindowInput, AFullScreenAdPausesTheGameUntilItsCloseControlIsPressed) {
     ASSERT_TRUE(g.run_until([&] { return ads.full_screen_overlay()->close_visible; }, 120));
     EXPECT_EQ(engine.frame_count(), frames) << "the game waits behind the ad";
     g.keep("ad");
-    const glm::vec3 card = g.picture().mean(360, 640, 3);
+    const glm::vec3 card = g.picture().mean(85, 460, 3);  // inside the card, beside its caption
     EXPECT_GT(card.b, card.r + 80) << "the ad's card covers the game";
     const AdLayout layout = ad_layout(glm::vec2(engine.screen_size()));
     const glm::vec2 close = (layout.close_min + layout.close_max) * 0.5f;
