@@ -84,7 +84,9 @@ void BM_FirstFrame(benchmark::State& state) {
         game.swap();
         samples.push_back(ms(Clock::now() - start));
     }
-    state.counters["first_frame_ms"] = percentile(samples, 0.5);
+    // The first run is the cold one: the process loads the GL driver and compiles its shaders then.
+    state.counters["first_frame_ms"] = samples.empty() ? 0.0 : samples.front();
+    state.counters["warm_first_frame_ms"] = percentile(samples, 0.5);
 }
 BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -143,7 +143,7 @@ void WindowGame::route(const SDL_Event& event, bool& open) {
     input_.forward(*press, engine);
 }
 
-bool WindowGame::frame() {
+bool WindowGame::frame(bool draw) {
     Engine& engine = setup_->engine();
     const glm::ivec2 drawable = window_->drawable_size();
     box_ = Letterbox::fit(drawable, engine.screen_size());
@@ -164,6 +164,12 @@ bool WindowGame::frame() {
     setup_->real_frame(dt_);
     const auto draw_start = std::chrono::steady_clock::now();
 
+    if (!draw) {
+        view_->skip(engine, dt_);
+        game_ms_ = std::chrono::duration<double, std::milli>(draw_start - game_start).count();
+        draw_ms_ = 0;
+        return open;
+    }
     UiHints hints;
     if (UIManager* ui = UIManager::ins.get(); ui && ui->luckWheelController)
         hints.wheel_controller = &ui->luckWheelController->game_object();

@@ -51,9 +51,9 @@ public:
     // Where the game screen lies in the window's framebuffer this frame.
     const Letterbox& letterbox() const { return box_; }
 
-    // Reads the window's events (false once the window was closed), runs one game frame and draws it.
-    // Call swap() after reading any pixels of the frame.
-    bool frame();
+    // Reads the window's events (false once the window was closed), runs one game frame and draws it
+    // (unless `draw` is false: tests fast-forward that way). Call swap() after reading any pixels.
+    bool frame(bool draw = true);
     void swap() { window_->swap(); }
     // CPU milliseconds of the last frame's game step (input, simulation) and its draw submission.
     double last_game_ms() const { return game_ms_; }

@@ -59,8 +59,10 @@ std::optional<Font> Font::load(const std::filesystem::path& file, std::string& e
     font.glyphs_.resize(256);
     // Signed distance glyphs on shelves: 128 at the outline, kSdfPadding pixels of distance either side.
     int x = 0, y = 0, shelf = 0;
-    for (int cp = 32; cp < 256; ++cp) {
-        if (cp >= 127 && cp < 160) continue;
+    std::vector<int> codepoints;
+    for (int cp = 32; cp < 127; ++cp) codepoints.push_back(cp);
+    codepoints.push_back(0xd7);  // the multiplication sign
+    for (int cp : codepoints) {
         Glyph& g = font.glyphs_[static_cast<std::size_t>(cp)];
         int advance = 0, bearing = 0;
         stbtt_GetCodepointHMetrics(&info, cp, &advance, &bearing);

@@ -4,7 +4,8 @@
 //
 // Layout works in the label's own units: the rectangle runs from (0, 0) at its lower-left corner to
 // `size`, y up, and the font size is the height of a line in those units, so the caller scales the quads
-// with the element. Choices: printable ASCII and Latin-1 are baked (anything else draws as '?'); a word
+// with the element. Choices: printable ASCII and the multiplication sign are baked, since distance
+// glyphs are slow to make and start-up should stay short (anything else draws as '?'); a word
 // longer than the rectangle is broken by character; lines that do not fit vertically still draw
 // (overflow), centred as the alignment says.
 #pragma once
@@ -28,8 +29,8 @@ struct GlyphQuad {
 
 class Font {
 public:
-    static constexpr float kBakeSize = 48.0f;  // pixels per line in the atlas
-    static constexpr int kSdfPadding = 6;      // pixels of distance kept around each glyph
+    static constexpr float kBakeSize = 40.0f;  // pixels per line in the atlas
+    static constexpr int kSdfPadding = 5;      // pixels of distance kept around each glyph
     static constexpr int kAtlasSize = 1024;
 
     // Reads and bakes a .ttf file; empty (with the reason in `error`) when it cannot.
@@ -54,7 +55,7 @@ private:
     const Glyph& glyph(std::uint32_t codepoint) const;
 
     std::vector<std::uint8_t> atlas_;
-    std::vector<Glyph> glyphs_;  // index = codepoint (0..255)
+    std::vector<Glyph> glyphs_;  // index = codepoint (0..255); baked ones are present
     float ascent_ = 0.8f;        // at font size 1, above the baseline
 };
 

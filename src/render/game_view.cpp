@@ -83,6 +83,11 @@ void GameView::add_ads(const AdSdk& ads, glm::vec2 screen) {
     }
 }
 
+void GameView::skip(Engine& engine, float real_dt) {
+    clock_ += real_dt;
+    scene_.follow(engine, real_dt);
+}
+
 void GameView::draw(Engine& engine, glm::ivec2 drawable, const Letterbox& box, float real_dt,
                     const UiHints& hints) {
     clock_ += real_dt;

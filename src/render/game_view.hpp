@@ -46,6 +46,8 @@ public:
     bool init(const std::vector<std::filesystem::path>& font_candidates, Log& log, std::string& error);
 
     void draw(Engine& engine, glm::ivec2 drawable, const Letterbox& box, float real_dt, const UiHints& hints);
+    // A frame that is not drawn: the camera blend and the interface's clock still move on.
+    void skip(Engine& engine, float real_dt);
     const SceneStats& scene_stats() const { return scene_.stats(); }
     std::size_t ui_quads() const { return ui_quads_; }
 

@@ -380,26 +380,32 @@ void ScenePass::flush(Lists& lists, const Program& program, bool sort_front_to_b
     }
 }
 
-void ScenePass::draw(Engine& engine, glm::ivec2 viewport, float real_dt) {
-    stats_ = {};
-    const float aspect = static_cast<float>(viewport.x) / static_cast<float>(std::max(viewport.y, 1));
-
-    Camera* camera = Camera::main(engine);
+CameraBlend::Pose ScenePass::follow(Engine& engine, float real_dt) {
     CameraBlend::Pose target;
-    glm::vec3 horizon(0.62f, 0.80f, 0.97f);
-    float near_plane = 0.3f;
-    if (camera) {
+    if (Camera* camera = Camera::main(engine)) {
         target.position = camera->transform().position();
         target.rotation = camera->transform().rotation();
         target.fov = camera->effective_field_of_view();
-        near_plane = camera->effective_near();
-        horizon = rgb(camera->backgroundColor);
     } else {
         target.position = {0, 8, -12};
         target.rotation = glm::quatLookAtLH(glm::normalize(-target.position), glm::vec3(0, 1, 0));
     }
     const VirtualCamera* live = live_virtual_camera(engine);
-    const CameraBlend::Pose pose = blend_.step(live ? live->instance_id() : 0, target, real_dt);
+    return blend_.step(live ? live->instance_id() : 0, target, real_dt);
+}
+
+void ScenePass::draw(Engine& engine, glm::ivec2 viewport, float real_dt) {
+    stats_ = {};
+    const float aspect = static_cast<float>(viewport.x) / static_cast<float>(std::max(viewport.y, 1));
+
+    Camera* camera = Camera::main(engine);
+    glm::vec3 horizon(0.62f, 0.80f, 0.97f);
+    float near_plane = 0.3f;
+    if (camera) {
+        near_plane = camera->effective_near();
+        horizon = rgb(camera->backgroundColor);
+    }
+    const CameraBlend::Pose pose = follow(engine, real_dt);
     const float far_plane = camera ? std::min(camera->effective_far(), kFogEnd + 5.0f) : kFogEnd + 5.0f;
 
     const glm::mat4 view =

@@ -70,6 +70,9 @@ public:
     bool init(std::string& error);
     // Draws into the current framebuffer's viewport of this size (pixels).
     void draw(Engine& engine, glm::ivec2 viewport, float real_dt);
+    // The eye the next frame shows, advancing the blend; draw() calls it, and a frame that is not drawn
+    // should too, so the blend keeps time.
+    CameraBlend::Pose follow(Engine& engine, float real_dt);
     const SceneStats& stats() const { return stats_; }
 
 private:

@@ -95,6 +95,14 @@ bool OffscreenGame::run_until(const std::function<bool()>& done, int max_frames)
     return false;
 }
 
+bool OffscreenGame::skip_until(const std::function<bool()>& done, int max_frames) {
+    for (int i = 0; i < max_frames; ++i) {
+        game_->frame(false);
+        if (done()) return true;
+    }
+    return false;
+}
+
 void OffscreenGame::run(int frames) {
     run_until([] { return false; }, frames);
 }

@@ -45,6 +45,8 @@ public:
 
     // Runs frames until `done` holds after one (true) or `max_frames` ran (false).
     bool run_until(const std::function<bool()>& done, int max_frames);
+    // The same without drawing (much faster); draw a few frames afterwards before probing.
+    bool skip_until(const std::function<bool()>& done, int max_frames);
     void run(int frames);
     // The last frame drawn.
     const Picture& picture() const { return picture_; }

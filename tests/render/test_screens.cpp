@@ -80,7 +80,7 @@ TEST(Screens, FinaleTappingThenTheWonPanelWithItsWheel) {
     OffscreenGame g({"--seed", "5", "--autopilot", "--fps", "30"});
     ASSERT_TRUE(g.game().ok()) << g.game().error();
     Engine& engine = g.engine();
-    ASSERT_TRUE(g.run_until(
+    ASSERT_TRUE(g.skip_until(
         [&] { return is_active(engine, "ProgressImage") || is_active(engine, "GameOverLostPanel"); }, 4000));
     ASSERT_TRUE(is_active(engine, "ProgressImage")) << "the autopilot reaches the finale";
     g.run(10);
@@ -95,7 +95,7 @@ TEST(Screens, FinaleTappingThenTheWonPanelWithItsWheel) {
     const glm::vec3 rest = g.colour_at("ProgressImage", {progress + (1.0f - progress) * 0.5f, 0.5f});
     EXPECT_FALSE(rest.r > 220 && rest.b < 80) << "no honey colour beyond the fill";
 
-    ASSERT_TRUE(g.run_until(
+    ASSERT_TRUE(g.skip_until(
         [&] { return is_active(engine, "GameOverWonPanel") || is_active(engine, "GameOverLostPanel"); },
         1500));
     ASSERT_TRUE(is_active(engine, "GameOverWonPanel")) << "the autopilot wins the finale";
@@ -139,7 +139,7 @@ TEST(Screens, LostPanelCoversTheSceneAndOffersRetry) {
     OffscreenGame g({"--seed", "5", "--autopilot", "--no-steering", "--fps", "30"});
     ASSERT_TRUE(g.game().ok()) << g.game().error();
     Engine& engine = g.engine();
-    ASSERT_TRUE(g.run_until(
+    ASSERT_TRUE(g.skip_until(
         [&] { return is_active(engine, "GameOverLostPanel") || is_active(engine, "GameOverWonPanel"); },
         4000));
     ASSERT_TRUE(is_active(engine, "GameOverLostPanel")) << "a runner that never steers loses";
