@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <thread>
 
 #include "platform/media/audio_output.hpp"
@@ -55,6 +56,10 @@ glm::ivec2 default_window_size() {
 
 WindowGame::WindowGame(const Options& options, const WindowOptions& window, std::uint64_t seed) {
     dt_ = 1.0f / static_cast<float>(options.fps);
+    // Baking the font's glyphs takes a while; it needs no GL, so it runs while the window opens.
+    std::string font_problem;
+    auto font_job = std::async(
+        std::launch::async, [&font_problem] { return GameView::load_font(font_candidates(), font_problem); });
     std::optional<InputScript> script;
     if (!options.input_script.empty()) {
         script = load_input_script(options.input_script, error_);
@@ -103,7 +108,8 @@ WindowGame::WindowGame(const Options& options, const WindowOptions& window, std:
     engine.service<TouchList>();
 
     view_ = std::make_unique<GameView>();
-    if (!view_->init(font_candidates(), log, error_)) return;
+    std::optional<Font> font = font_job.get();
+    if (!view_->init(std::move(font), font_problem, log, error_)) return;
     if (!setup_->load_first_scene()) error_ = "the scene cannot be loaded (see the log)";
 }
 

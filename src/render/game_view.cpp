@@ -29,16 +29,27 @@ std::optional<std::filesystem::path> find_font(const std::vector<std::filesystem
     return std::nullopt;
 }
 
-bool GameView::init(const std::vector<std::filesystem::path>& font_candidates, Log& log, std::string& error) {
-    if (auto file = find_font(font_candidates)) {
-        std::string why;
-        font_ = Font::load(*file, why);
-        if (!font_) log.warning("Font: " + why + "; captions are not drawn");
-    } else {
-        log.warning("Font: no DejaVu Sans found (install fonts-dejavu-core); captions are not drawn");
+std::optional<Font> GameView::load_font(const std::vector<std::filesystem::path>& candidates,
+                                        std::string& why) {
+    const auto file = find_font(candidates);
+    if (!file) {
+        why = "no DejaVu Sans found (install fonts-dejavu-core)";
+        return std::nullopt;
     }
+    return Font::load(*file, why);
+}
+
+bool GameView::init(std::optional<Font> font, const std::string& font_problem, Log& log, std::string& error) {
+    font_ = std::move(font);
+    if (!font_) log.warning("Font: " + font_problem + "; captions are not drawn");
     if (!scene_.init(error)) return false;
     return ui_.init(font_ ? &*font_ : nullptr, error);
+}
+
+bool GameView::init(const std::vector<std::filesystem::path>& font_candidates, Log& log, std::string& error) {
+    std::string why;
+    auto font = load_font(font_candidates, why);
+    return init(std::move(font), why, log, error);
 }
 
 void GameView::add_ads(const AdSdk& ads, glm::vec2 screen) {

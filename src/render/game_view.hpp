@@ -42,7 +42,12 @@ std::optional<std::filesystem::path> find_font(const std::vector<std::filesystem
 
 class GameView {
 public:
-    // Loads the font (labels are left out, with a warning, when none loads) and builds the GL programs.
+    // Reads and bakes the first font of the list that loads; empty with the reason in `why`. No GL, so
+    // it may run on another thread while the window opens.
+    static std::optional<Font> load_font(const std::vector<std::filesystem::path>& candidates,
+                                         std::string& why);
+    // Builds the GL programs around that font (labels are left out, with a warning, without one).
+    bool init(std::optional<Font> font, const std::string& font_problem, Log& log, std::string& error);
     bool init(const std::vector<std::filesystem::path>& font_candidates, Log& log, std::string& error);
 
     void draw(Engine& engine, glm::ivec2 drawable, const Letterbox& box, float real_dt, const UiHints& hints);
