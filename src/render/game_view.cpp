@@ -5,6 +5,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/media/post_process_volume.hpp"
 #include "platform/sdk/ad_sdk.hpp"
+#include "render/scene_index.hpp"
 
 namespace fr {
 
@@ -96,7 +97,7 @@ void GameView::add_ads(const AdSdk& ads, glm::vec2 screen) {
 
 void GameView::skip(Engine& engine, float real_dt) {
     clock_ += real_dt;
-    scene_.follow(engine, real_dt);
+    scene_.follow(SceneIndex::of(engine), real_dt);
 }
 
 void GameView::draw(Engine& engine, glm::ivec2 drawable, const Letterbox& box, float real_dt,
@@ -111,17 +112,18 @@ void GameView::draw(Engine& engine, glm::ivec2 drawable, const Letterbox& box, f
     glViewport(vp.x, vp.y, vp.z, vp.w);
     glEnable(GL_SCISSOR_TEST);
     glScissor(vp.x, vp.y, vp.z, vp.w);
-    scene_.draw(engine, {vp.z, vp.w}, real_dt);
+    const SceneIndex index = SceneIndex::of(engine);
+    scene_.draw(index, {vp.z, vp.w}, real_dt);
 
     const glm::vec2 screen(engine.screen_size());
     ui_.begin(screen);
-    if (PostProcessVolume* volume = active_global_volume(engine)) {
+    if (PostProcessVolume* volume = index.volume) {
         if (PostProcessProfile* profile = volume->shared_profile()) {
             Vignette v = profile->vignette();
             if (v && v.active()) ui_.add_vignette(v.intensity() * std::clamp(volume->weight, 0.0f, 1.0f));
         }
     }
-    ui_.add_canvases(engine, hints);
+    ui_.add_canvases(index.canvases, hints);
     if (const AdSdk* ads = engine.find_service<AdSdk>()) add_ads(*ads, screen);
     ui_quads_ = ui_.quad_count();
     ui_.flush(vp, clock_);

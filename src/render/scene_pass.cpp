@@ -14,6 +14,7 @@
 #include "platform/media/virtual_camera.hpp"
 #include "render/material_look.hpp"
 #include "render/particles.hpp"
+#include "render/scene_index.hpp"
 
 namespace fr {
 
@@ -380,9 +381,9 @@ void ScenePass::flush(Lists& lists, const Program& program, bool sort_front_to_b
     }
 }
 
-CameraBlend::Pose ScenePass::follow(Engine& engine, float real_dt) {
+CameraBlend::Pose ScenePass::follow(const SceneIndex& scene, float real_dt) {
     CameraBlend::Pose target;
-    if (Camera* camera = Camera::main(engine)) {
+    if (Camera* camera = scene.camera) {
         target.position = camera->transform().position();
         target.rotation = camera->transform().rotation();
         target.fov = camera->effective_field_of_view();
@@ -390,22 +391,21 @@ CameraBlend::Pose ScenePass::follow(Engine& engine, float real_dt) {
         target.position = {0, 8, -12};
         target.rotation = glm::quatLookAtLH(glm::normalize(-target.position), glm::vec3(0, 1, 0));
     }
-    const VirtualCamera* live = live_virtual_camera(engine);
-    return blend_.step(live ? live->instance_id() : 0, target, real_dt);
+    return blend_.step(scene.live ? scene.live->instance_id() : 0, target, real_dt);
 }
 
-void ScenePass::draw(Engine& engine, glm::ivec2 viewport, float real_dt) {
+void ScenePass::draw(const SceneIndex& scene, glm::ivec2 viewport, float real_dt) {
     stats_ = {};
     const float aspect = static_cast<float>(viewport.x) / static_cast<float>(std::max(viewport.y, 1));
 
-    Camera* camera = Camera::main(engine);
+    Camera* camera = scene.camera;
     glm::vec3 horizon(0.62f, 0.80f, 0.97f);
     float near_plane = 0.3f;
     if (camera) {
         near_plane = camera->effective_near();
         horizon = rgb(camera->backgroundColor);
     }
-    const CameraBlend::Pose pose = follow(engine, real_dt);
+    const CameraBlend::Pose pose = follow(scene, real_dt);
     const float far_plane = camera ? std::min(camera->effective_far(), kFogEnd + 5.0f) : kFogEnd + 5.0f;
 
     const glm::mat4 view =
@@ -417,7 +417,7 @@ void ScenePass::draw(Engine& engine, glm::ivec2 viewport, float real_dt) {
     draw_sky(horizon);
 
     // Renderers.
-    for (Renderer* r : engine.find_objects_of_type<Renderer>()) {
+    for (Renderer* r : scene.renderers) {
         MeshShape shape = r->shape();
         if (shape == MeshShape::None) continue;
         const bool skinned = dynamic_cast<SkinnedMeshRenderer*>(r) != nullptr;
@@ -448,7 +448,7 @@ void ScenePass::draw(Engine& engine, glm::ivec2 viewport, float real_dt) {
 
     // Particle effects.
     std::vector<ParticlePiece> pieces;
-    for (ParticleEffect* p : engine.find_objects_of_type<ParticleEffect>()) {
+    for (ParticleEffect* p : scene.particles) {
         if (!p->is_playing()) continue;
         ParticleEmitter e;
         e.kind = particle_kind(p->kind);
@@ -469,7 +469,7 @@ void ScenePass::draw(Engine& engine, glm::ivec2 viewport, float real_dt) {
     // Light.
     glm::vec3 light_dir = glm::normalize(glm::vec3(0.35f, -1.0f, 0.45f));
     glm::vec3 light_color(1.0f, 0.96f, 0.88f);
-    if (Light* light = engine.find_object_of_type<Light>()) {
+    if (Light* light = scene.light) {
         const glm::vec3 d = light->direction();
         if (glm::length(d) > 1e-4f) light_dir = glm::normalize(d);
         light_color = rgb(light->color) * std::clamp(light->intensity, 0.0f, 4.0f);

@@ -29,6 +29,7 @@
 namespace fr {
 
 class Engine;
+struct SceneIndex;
 
 struct SceneStats {
     std::size_t drawn = 0;   // renderer instances sent to the GPU
@@ -69,10 +70,10 @@ public:
 
     bool init(std::string& error);
     // Draws into the current framebuffer's viewport of this size (pixels).
-    void draw(Engine& engine, glm::ivec2 viewport, float real_dt);
+    void draw(const SceneIndex& scene, glm::ivec2 viewport, float real_dt);
     // The eye the next frame shows, advancing the blend; draw() calls it, and a frame that is not drawn
     // should too, so the blend keeps time.
-    CameraBlend::Pose follow(Engine& engine, float real_dt);
+    CameraBlend::Pose follow(const SceneIndex& scene, float real_dt);
     const SceneStats& stats() const { return stats_; }
 
 private:

@@ -457,11 +457,7 @@ void UiPass::add_vignette(float intensity) {
          {static_cast<float>(SpriteShape::Vignette), fill.amount, 0, 0}, {screen_.x, screen_.y, 0, 0});
 }
 
-void UiPass::add_canvases(Engine& engine, const UiHints& hints) {
-    std::vector<Canvas*> canvases;
-    for (Canvas* c : engine.find_objects_of_type<Canvas>()) {
-        if (c->is_root()) canvases.push_back(c);
-    }
+void UiPass::add_canvases(std::vector<Canvas*> canvases, const UiHints& hints) {
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     for (Canvas* canvas : canvases) {

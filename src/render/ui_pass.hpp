@@ -28,7 +28,7 @@
 
 namespace fr {
 
-class Engine;
+class Canvas;
 class GameObject;
 
 struct UiHints {
@@ -53,8 +53,8 @@ public:
     bool init(const Font* font, std::string& error);
 
     void begin(glm::vec2 screen);
-    // Every enabled canvas of the engine, in drawing order, and the vignette of the active volume.
-    void add_canvases(Engine& engine, const UiHints& hints);
+    // These root canvases in drawing order (ascending sorting order, ties as given).
+    void add_canvases(std::vector<Canvas*> canvases, const UiHints& hints);
     void add_vignette(float intensity);
 
     // Primitives, in screen pixels through an affine map from a local rectangle.

@@ -1,8 +1,17 @@
-// What the scene pass makes of materials, particle effects and camera changes.
+// What the scene pass makes of materials, particle effects and camera changes, and what it picks from
+// the scene.
 #include <gtest/gtest.h>
 
+#include "platform/core/engine.hpp"
+#include "platform/media/camera.hpp"
+#include "platform/media/light.hpp"
+#include "platform/media/mesh_renderer.hpp"
+#include "platform/media/post_process_volume.hpp"
+#include "platform/media/skinned_mesh_renderer.hpp"
+#include "platform/media/virtual_camera.hpp"
 #include "render/material_look.hpp"
 #include "render/particles.hpp"
+#include "render/scene_index.hpp"
 #include "render/scene_pass.hpp"
 
 namespace fr {
@@ -110,6 +119,53 @@ TEST(CameraBlend, CutsAtFirstThenEasesBetweenLiveCameras) {
     // A target that moves during the blend is followed all the same.
     b.position = {20, 0, 0};
     EXPECT_EQ(blend.step(2, b, 0.016f).position, b.position);
+}
+
+}  // namespace
+}  // namespace fr
+
+namespace fr {
+namespace {
+
+TEST(SceneIndex, PicksWhatThePlatformsOwnSearchesPick) {
+    Engine engine;
+    engine.log().set_echo(false);
+    engine.create_object("Plain").add_component<Camera>();
+    GameObject& tagged = engine.create_object("Main");
+    tagged.set_tag(Camera::kMainCameraTag);
+    tagged.add_component<Camera>();
+    auto& low = engine.create_object("Low").add_component<VirtualCamera>();
+    low.priority = 5;
+    auto& high = engine.create_object("High").add_component<VirtualCamera>();
+    high.priority = 25;
+    auto& tie = engine.create_object("Tie").add_component<VirtualCamera>();
+    tie.priority = 25;
+    auto& local = engine.create_object("Local").add_component<PostProcessVolume>();
+    local.isGlobal = false;
+    local.priority = 9;
+    auto& global = engine.create_object("Global").add_component<PostProcessVolume>();
+    global.priority = 1;
+    engine.create_object("Sun").add_component<Light>();
+    engine.create_object("Box").add_component<MeshRenderer>().mesh = "box";
+    engine.create_object("Girl").add_component<SkinnedMeshRenderer>().mesh = "capsule";
+    GameObject& hidden = engine.create_object("Hidden");
+    hidden.add_component<MeshRenderer>().mesh = "box";
+    hidden.set_active(false);
+    engine.frame(1.0f / 60);
+
+    const SceneIndex index = SceneIndex::of(engine);
+    EXPECT_EQ(index.camera, Camera::main(engine));
+    EXPECT_EQ(index.camera, tagged.get_component<Camera>());
+    EXPECT_EQ(index.live, live_virtual_camera(engine));
+    EXPECT_EQ(index.volume, active_global_volume(engine));
+    EXPECT_EQ(index.volume, &global);
+    EXPECT_EQ(index.light, engine.find_object_of_type<Light>());
+    EXPECT_EQ(index.renderers.size(), 2u) << "active renderers of both kinds";
+    tie.set_enabled(false);
+    high.set_enabled(false);
+    high.set_enabled(true);  // enabled last: wins the tie from now on
+    tie.set_enabled(true);
+    EXPECT_EQ(SceneIndex::of(engine).live, live_virtual_camera(engine));
 }
 
 }  // namespace

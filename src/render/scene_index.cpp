@@ -1,0 +1,51 @@
+#include "render/scene_index.hpp"
+
+#include "platform/core/engine.hpp"
+#include "platform/media/camera.hpp"
+#include "platform/media/light.hpp"
+#include "platform/media/mesh_renderer.hpp"
+#include "platform/media/particle_effect.hpp"
+#include "platform/media/post_process_volume.hpp"
+#include "platform/media/skinned_mesh_renderer.hpp"
+#include "platform/media/virtual_camera.hpp"
+#include "platform/ui/canvas.hpp"
+
+namespace fr {
+
+SceneIndex SceneIndex::of(const Engine& engine) {
+    SceneIndex index;
+    Camera* first_camera = nullptr;
+    const ComponentType* mesh = &MeshRenderer::static_type();
+    const ComponentType* skinned = &SkinnedMeshRenderer::static_type();
+    for (Component* c : engine.find_objects_of_type<Component>()) {
+        const ComponentType* type = &c->component_type();
+        if (type == mesh || type == skinned) {
+            index.renderers.push_back(static_cast<Renderer*>(c));
+        } else if (type == &ParticleEffect::static_type()) {
+            index.particles.push_back(static_cast<ParticleEffect*>(c));
+        } else if (type == &Canvas::static_type()) {
+            auto* canvas = static_cast<Canvas*>(c);
+            if (canvas->is_root()) index.canvases.push_back(canvas);
+        } else if (type == &Camera::static_type()) {
+            auto* camera = static_cast<Camera*>(c);
+            if (!first_camera) first_camera = camera;
+            if (!index.camera && camera->game_object().compare_tag(Camera::kMainCameraTag))
+                index.camera = camera;
+        } else if (type == &VirtualCamera::static_type()) {
+            auto* v = static_cast<VirtualCamera*>(c);
+            if (!index.live || v->priority > index.live->priority ||
+                (v->priority == index.live->priority &&
+                 v->activation_serial() > index.live->activation_serial()))
+                index.live = v;
+        } else if (type == &Light::static_type()) {
+            if (!index.light) index.light = static_cast<Light*>(c);
+        } else if (type == &PostProcessVolume::static_type()) {
+            auto* v = static_cast<PostProcessVolume*>(c);
+            if (v->isGlobal && (!index.volume || v->priority > index.volume->priority)) index.volume = v;
+        }
+    }
+    if (!index.camera) index.camera = first_camera;
+    return index;
+}
+
+}  // namespace fr

@@ -1,0 +1,36 @@
+// SceneIndex: what the renderer reads from the scene each frame, found in one pass over the live
+// components instead of a search per kind (a level-50 track has thousands of components).
+//
+// The picks follow the platform's own rules: the main camera is the first camera tagged "MainCamera",
+// else the first camera; the live virtual camera is the one of highest priority, the most recently
+// enabled on ties; the volume is the enabled global one of highest priority, the first on ties; the light
+// is the first one. Choice: components are matched by their exact registered type (a game type derived
+// from one of these would not be seen).
+#pragma once
+
+#include <vector>
+
+namespace fr {
+
+class Camera;
+class Canvas;
+class Engine;
+class Light;
+class ParticleEffect;
+class PostProcessVolume;
+class Renderer;
+class VirtualCamera;
+
+struct SceneIndex {
+    std::vector<Renderer*> renderers;  // mesh and skinned mesh renderers, active and enabled
+    std::vector<ParticleEffect*> particles;
+    std::vector<Canvas*> canvases;  // root canvases, in creation order
+    Camera* camera = nullptr;
+    VirtualCamera* live = nullptr;
+    Light* light = nullptr;
+    PostProcessVolume* volume = nullptr;
+
+    static SceneIndex of(const Engine& engine);
+};
+
+}  // namespace fr
