@@ -8,13 +8,8 @@
 // glyphs have programs of their own (a software rasteriser runs every branch of a shader, so plain boxes,
 // glyphs and the vignette skip the other shapes' code), drawn in runs that keep the drawing order.
 //
-// Choice: an image's fill applies when it is Filled and also when its fill amount is below 1, because a
-// scene file cannot set the image's type (its key, "type", names the component there).
-//
-// The luck wheel: a "wheel" image draws its bands so that they agree with the angle the wheel's
-// controller reads back. When the image is the controller or sits under it (the wheel turns under a fixed
-// arrow) a band lies at the opposite of its angle; otherwise (a needle turns over a fixed wheel) at its
-// angle. The app names the controller in UiHints; without one the fixed-wheel layout is used.
+// Choice: an image's fill applies when it is Filled and also when its fill amount is below 1, so bars
+// authored before scene files could set the type ("imageType") still show their fill.
 #pragma once
 
 #include <glm/glm.hpp>
