@@ -5,6 +5,7 @@
 #include "app/autopilot.hpp"
 #include "app/game_setup.hpp"
 #include "app/level_report.hpp"
+#include "app/run_input.hpp"
 #include "platform/input/script.hpp"
 #include "platform/sdk/ad_sdk.hpp"
 
@@ -36,18 +37,10 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err, H
     Engine& engine = setup.engine();
     const float dt = 1.0f / static_cast<float>(options.fps);
 
-    std::optional<ScriptInputSource> replay;
-    std::optional<Autopilot> autopilot;
-    if (script) {
-        replay.emplace(std::move(*script));
-        engine.set_input_source(&*replay);
-    } else if (options.autopilot) {
-        AutopilotSettings settings;
-        settings.steer = options.steering;
-        settings.frame_seconds = dt;
-        autopilot.emplace(engine, settings);
-        engine.set_input_source(&*autopilot);
-    }
+    RunInput input;
+    input.attach(engine, options, std::move(script), dt);
+    const std::optional<ScriptInputSource>& replay = input.replay;
+    const std::optional<Autopilot>& autopilot = input.autopilot;
     InputRecorder recorder;
     if (!options.record_script.empty()) {
         engine.set_input_observer([&](const InputEvent& e) { recorder.add(e); });

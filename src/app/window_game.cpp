@@ -91,18 +91,9 @@ WindowGame::WindowGame(const Options& options, const WindowOptions& window, std:
     }
     if (!window_->offscreen()) engine.service<UrlOpener>().set_hook(open_with_system);
 
-    if (script) {
-        replay_.emplace(std::move(*script));
-        engine.set_input_source(&*replay_);
-    } else if (options.autopilot) {
-        AutopilotSettings settings;
-        settings.steer = options.steering;
-        settings.frame_seconds = dt_;
-        autopilot_.emplace(engine, settings);
-        engine.set_input_source(&*autopilot_);
-    }
-    engine.service<AdSdk>().set_viewer(replay_ || autopilot_ ? AdSdk::Viewer::Headless
-                                                             : AdSdk::Viewer::Person);
+    run_input_.attach(engine, options, std::move(script), dt_);
+    engine.service<AdSdk>().set_viewer(run_input_.scripted() ? AdSdk::Viewer::Headless
+                                                              : AdSdk::Viewer::Person);
     if (!options.record_script.empty())
         engine.set_input_observer([this](const InputEvent& e) { recorder_.add(e); });
     engine.service<TouchList>();

@@ -22,6 +22,7 @@
 #include "app/autopilot.hpp"
 #include "app/game_setup.hpp"
 #include "app/options.hpp"
+#include "app/run_input.hpp"
 #include "app/window_options.hpp"
 #include "platform/input/script.hpp"
 #include "render/game_view.hpp"
@@ -44,8 +45,8 @@ public:
     Engine& engine() { return setup_->engine(); }
     Window& window() { return *window_; }
     const GameView& view() const { return *view_; }
-    ScriptInputSource* replay() { return replay_ ? &*replay_ : nullptr; }
-    Autopilot* autopilot() { return autopilot_ ? &*autopilot_ : nullptr; }
+    ScriptInputSource* replay() { return run_input_.replay ? &*run_input_.replay : nullptr; }
+    Autopilot* autopilot() { return run_input_.autopilot ? &*run_input_.autopilot : nullptr; }
     const InputRecorder& recorder() const { return recorder_; }
     float frame_seconds() const { return dt_; }
     // Where the game screen lies in the window's framebuffer this frame.
@@ -68,8 +69,7 @@ private:
     std::unique_ptr<Window> window_;
     std::unique_ptr<GameSetup> setup_;
     std::unique_ptr<GameView> view_;
-    std::optional<ScriptInputSource> replay_;
-    std::optional<Autopilot> autopilot_;
+    RunInput run_input_;
     InputRecorder recorder_;
     WindowInput input_;
     Letterbox box_;
