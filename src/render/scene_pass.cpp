@@ -100,9 +100,9 @@ void main() {
     vec3 color = base * (ambient + u_light_color * ndl);
     float rim = pow(1.0 - max(dot(n, view), 0.0), 3.0);
     vec3 h = normalize(view - u_light_dir);
-    float spec = pow(max(dot(n, h), 0.0), 40.0);
-    color += cover * (rim * vec3(0.55, 0.8, 1.0) + spec * vec3(1.0) * 0.8);
-    color += spec * 0.12 * (1.0 - unlit);
+    float shine = pow(max(dot(n, h), 0.0), 40.0);
+    color += cover * (rim * vec3(0.55, 0.8, 1.0) + shine * vec3(1.0) * 0.8);
+    color += shine * 0.12 * (1.0 - unlit);
     color = mix(color, base, unlit) + glow;
     float d = length(v_world - u_eye);
     float fog = smoothstep(u_fog.x, u_fog.y, d);
@@ -140,8 +140,8 @@ void main() {
     float ndl = max(dot(n, -u_light_dir) * 0.6 + 0.4, 0.0);
     vec3 ambient = mix(u_ground, u_sky, 0.5 + 0.5 * n.y);
     vec3 view = normalize(u_eye - w.xyz);
-    float spec = pow(max(dot(n, normalize(view - u_light_dir)), 0.0), 24.0) * 0.1;
-    vec3 color = mix(base * (ambient + u_light_color * ndl) + spec, base, i_params.w);
+    float shine = pow(max(dot(n, normalize(view - u_light_dir)), 0.0), 24.0) * 0.1;
+    vec3 color = mix(base * (ambient + u_light_color * ndl) + shine, base, i_params.w);
     float fog = smoothstep(u_fog.x, u_fog.y, length(w.xyz - u_eye));
     v_color = vec4(mix(color, u_fog_color, fog), i_color.a);
     gl_Position = u_view_proj * w;
