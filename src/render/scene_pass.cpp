@@ -4,6 +4,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
 
 #include "platform/core/engine.hpp"
 #include "platform/media/camera.hpp"
@@ -20,7 +21,9 @@ namespace fr {
 
 namespace {
 
-const char* kSceneVertex = R"(#version 300 es
+// What both scene programs read: the mesh's vertex and the instance's matrix, colour and effect
+// parameters, in the instance buffer's layout.
+const char* const kInstanceInputs = R"(#version 300 es
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 i_m0;
@@ -30,7 +33,9 @@ layout(location = 5) in vec4 i_m3;
 layout(location = 6) in vec4 i_color;
 layout(location = 7) in vec4 i_params;
 uniform mat4 u_view_proj;
-out vec3 v_world;
+)";
+
+const std::string kSceneVertex = std::string(kInstanceInputs) + R"(out vec3 v_world;
 out vec3 v_normal;
 out vec4 v_color;
 out vec4 v_params;
@@ -112,17 +117,7 @@ void main() {
 
 // The common case: lit per vertex (clean low-poly shading at a fraction of the per-pixel cost on a
 // software rasteriser); objects under an effect use the per-pixel program above.
-const char* kPlainVertex = R"(#version 300 es
-layout(location = 0) in vec3 a_pos;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec4 i_m0;
-layout(location = 3) in vec4 i_m1;
-layout(location = 4) in vec4 i_m2;
-layout(location = 5) in vec4 i_m3;
-layout(location = 6) in vec4 i_color;
-layout(location = 7) in vec4 i_params;
-uniform mat4 u_view_proj;
-uniform vec3 u_eye;
+const std::string kPlainVertex = std::string(kInstanceInputs) + R"(uniform vec3 u_eye;
 uniform vec3 u_light_dir;
 uniform vec3 u_light_color;
 uniform vec3 u_sky;
@@ -257,8 +252,8 @@ bool ScenePass::build(Program& program, const char* vertex, const char* fragment
 }
 
 bool ScenePass::init(std::string& error) {
-    if (!build(plain_, kPlainVertex, kPlainFragment, error)) return false;
-    if (!build(effects_, kSceneVertex, kSceneFragment, error)) return false;
+    if (!build(plain_, kPlainVertex.c_str(), kPlainFragment, error)) return false;
+    if (!build(effects_, kSceneVertex.c_str(), kSceneFragment, error)) return false;
     sky_program_ = gl::build_program(kSkyVertex, kSkyFragment, error);
     if (!sky_program_) return false;
     u_sky_top_ = glGetUniformLocation(sky_program_, "u_top");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
 
 #include "platform/core/engine.hpp"
 #include "platform/media/video_player.hpp"
@@ -39,14 +40,17 @@ void main() {
 }
 )";
 
-const char* kUiFragment = R"(#version 300 es
-precision highp float;
+// What every interface fragment program reads from the shared vertex program.
+const char* const kUiVaryings = R"(
 in vec2 v_uv;
 in vec2 v_tex;
 in vec4 v_color;
 in vec4 v_shape;
 in vec4 v_extra;
-uniform float u_time;
+)";
+
+const std::string kUiFragment =
+    std::string("#version 300 es\nprecision highp float;\n") + kUiVaryings + R"(uniform float u_time;
 out vec4 o_color;
 const float PI = 3.14159265;
 float cover(float d) {
@@ -228,14 +232,8 @@ void main() {
 
 // Plain rectangles, rounded ones and pills (most of the interface's area), filled horizontally or
 // vertically: a program of their own, since a software rasteriser runs every branch of a shader.
-const char* kBoxFragment = R"(#version 300 es
-precision highp float;
-in vec2 v_uv;
-in vec2 v_tex;
-in vec4 v_color;
-in vec4 v_shape;
-in vec4 v_extra;
-out vec4 o_color;
+const std::string kBoxFragment =
+    std::string("#version 300 es\nprecision highp float;\n") + kUiVaryings + R"(out vec4 o_color;
 void main() {
     float fill = v_shape.y;
     vec2 v = v_shape.w > 0.5 ? vec2(1.0) - v_uv : v_uv;
@@ -254,28 +252,16 @@ void main() {
 )";
 
 // The hit flash: darkened, reddened screen edges.
-const char* kVignetteFragment = R"(#version 300 es
-precision mediump float;
-in vec2 v_uv;
-in vec2 v_tex;
-in vec4 v_color;
-in vec4 v_shape;
-in vec4 v_extra;
-out vec4 o_color;
+const std::string kVignetteFragment =
+    std::string("#version 300 es\nprecision mediump float;\n") + kUiVaryings + R"(out vec4 o_color;
 void main() {
     float r = length((v_uv - 0.5) * vec2(1.0, 1.3));
     o_color = vec4(v_color.rgb, smoothstep(0.25, 0.85, r) * clamp(v_shape.y * 2.2, 0.0, 1.0));
 }
 )";
 
-const char* kGlyphFragment = R"(#version 300 es
-precision mediump float;
-in vec2 v_uv;
-in vec2 v_tex;
-in vec4 v_color;
-in vec4 v_shape;
-in vec4 v_extra;
-uniform sampler2D u_atlas;
+const std::string kGlyphFragment =
+    std::string("#version 300 es\nprecision mediump float;\n") + kUiVaryings + R"(uniform sampler2D u_atlas;
 out vec4 o_color;
 void main() {
     float d = texture(u_atlas, v_tex).r;
@@ -316,11 +302,12 @@ UiPass::~UiPass() {
 
 bool UiPass::init(const Font* font, std::string& error) {
     font_ = font;
-    program_ = gl::build_program(kUiVertex, kUiFragment, error);
+    program_ = gl::build_program(kUiVertex, kUiFragment.c_str(), error);
     if (!program_) return false;
     u_screen_ = glGetUniformLocation(program_, "u_screen");
     u_time_ = glGetUniformLocation(program_, "u_time");
-    const char* fragments[kPrograms] = {kUiFragment, kBoxFragment, kGlyphFragment, kVignetteFragment};
+    const char* fragments[kPrograms] = {kUiFragment.c_str(), kBoxFragment.c_str(), kGlyphFragment.c_str(),
+                                        kVignetteFragment.c_str()};
     for (int i = 0; i < kPrograms; ++i) {
         programs_[i] = i == kFancy ? program_ : gl::build_program(kUiVertex, fragments[i], error);
         if (!programs_[i]) return false;
