@@ -65,11 +65,19 @@ void SwerveMovement::update() {
     Transform* model = transform().child(0);
     if (!model) return;
 
-    const float yaw = drag > kTurnThreshold ? 110.0f : drag < kTurnThreshold ? 70.0f : 90.0f;
-    auto& tweens = engine().service<Tweens>();
-    Tween turn = tweens.local_rotation(*model, {0.0f, yaw, 0.0f}, kTurnDuration);
+    const float yaw = TargetYaw(drag);
+    if (turn.active()) {
+        if (yaw == turnYaw) return;
+        turn.kill();  // the model turns on from where it is
+    }
+    turnYaw = yaw;
+    turn = engine().service<Tweens>().local_rotation(*model, {0.0f, yaw, 0.0f}, kTurnDuration);
+}
+
+float SwerveMovement::TargetYaw(float drag) const {
     const bool released = touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled;
-    if (released || drag == 0.0f) turn.then().local_rotation(*model, {0.0f, 90.0f, 0.0f}, kTurnDuration);
+    if (released || drag == 0.0f) return 90.0f;
+    return drag > kTurnThreshold ? 110.0f : drag < kTurnThreshold ? 70.0f : 90.0f;
 }
 
 void SwerveMovement::fixed_update() {

@@ -2,9 +2,13 @@
 // (child 0) toward the drag each frame, stops the platform once the level is lost, and probes for floor
 // below the character each physics step; no floor loses the level.
 //
-// Model turn, each frame: a 0.3 s local-rotation tween of the model to yaw 110 (drag above 0.5), 70
-// (below 0.5, the threshold being +0.5 on both sides) or 90 (exactly 0.5); when the last touch has ended
-// or the drag is exactly 0, a second tween back to 90 follows the first. A new pair starts every frame.
+// Model turn, each frame: the model's target yaw is 90 while the player holds still (a drag of exactly 0)
+// or once the last touch has ended; otherwise 110 for a drag above 0.5 and 70 below it (the threshold is
+// +0.5 on both sides, and exactly 0.5 gives 90). A new target starts one 0.3 s local-rotation tween from
+// wherever the model is, replacing the one under way, so the model settles on its target within 0.3 s.
+// No tween starts while one is already carrying the model to the same target: a turn started every
+// frame would pull the model back toward 70 before it could come to rest at 90, and while the game is
+// paused the unfinished tweens would pile up by the thousand.
 //
 // Floor probe: a ray from 10 units above the character, along the character's own down, unlimited
 // length, against floorLayer only.
@@ -12,6 +16,7 @@
 
 #include "platform/core/reflect.hpp"
 #include "platform/input/input.hpp"
+#include "platform/tween/tweens.hpp"
 
 namespace fr {
 
@@ -44,6 +49,8 @@ public:
     glm::quat originalQuaterion{1, 0, 0, 0};  // no operation reads it
     glm::vec2 inputVector{0.0f};              // no operation reads it
     Touch touch;                              // the last touch 0 seen; runtime only
+    Tween turn;                               // the model's turn under way; runtime only
+    float turnYaw = 90.0f;                    // its target yaw
 
     void awake() override;
     void start() override;
@@ -57,6 +64,7 @@ public:
     bool CanMoveLeft();
 
 private:
+    float TargetYaw(float drag) const;
     bool FloorBelow(glm::vec3 from);
     PathFollower* Follower() const;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "player_rig.hpp"
 
 namespace fr::test {
@@ -145,8 +147,51 @@ TEST_P(ModelTurn, ModelTurnsTowardTheDragAndBackWhenReleasedOrStill) {
 INSTANTIATE_TEST_SUITE_P(Drags, ModelTurn,
                          ::testing::Values(TurnCase{3.0f, false, 110, 110}, TurnCase{0.6f, false, 110, 110},
                                            TurnCase{0.5f, false, 90, 90}, TurnCase{0.4f, false, 70, 70},
-                                           TurnCase{-3.0f, false, 70, 70}, TurnCase{0.0f, false, 70, 90},
-                                           TurnCase{3.0f, true, 110, 90}));
+                                           TurnCase{-3.0f, false, 70, 70}, TurnCase{0.0f, false, 90, 90},
+                                           TurnCase{3.0f, true, 90, 90}));
+
+constexpr float kFrame60 = 1.0f / 60.0f;
+
+TEST_F(SwerveTest, ModelRestsAtNinetyWhenStillAndHoldsItsTurnWhileSteering) {
+    r.drag->set_enabled(false);
+    struct Phase {
+        float drag;
+        float yaw;
+    };
+    // Each phase follows the one before: the model must reach its yaw within one turn time and stay.
+    for (Phase p : {Phase{5.0f, 110}, Phase{0.0f, 90}, Phase{-5.0f, 70}, Phase{0.0f, 90}, Phase{0.3f, 70},
+                    Phase{5.0f, 110}, Phase{0.5f, 90}}) {
+        r.drag->_moveFactorX = p.drag;
+        r.run(SwerveMovement::kTurnDuration + kFrame60, kFrame60);
+        EXPECT_NEAR(yaw_of(r.model->transform().local_rotation()), p.yaw, 1e-3f) << "drag " << p.drag;
+        r.run(3.0, kFrame60);
+        EXPECT_NEAR(yaw_of(r.model->transform().local_rotation()), p.yaw, 1e-3f) << "drag " << p.drag;
+    }
+}
+
+TEST_F(SwerveTest, TurnTweensStayFewThroughALongPauseAndAfterIt) {
+    r.drag->set_enabled(false);
+    auto& tweens = r.engine.service<Tweens>();
+    r.drag->_moveFactorX = 5.0f;
+    r.run(1.0, kFrame60);
+    r.engine.set_time_scale(0.0f);
+    std::size_t most = 0;
+    for (int i = 0; i < 5 * 60 * 60; ++i) {  // five minutes, the player dragging now and then
+        r.drag->_moveFactorX = (i / 90) % 3 == 0 ? 0.0f : (i / 90) % 3 == 1 ? 5.0f : -5.0f;
+        r.engine.frame(kFrame60);
+        most = std::max(most, tweens.count());
+    }
+    EXPECT_LE(most, 2u);
+
+    r.engine.set_time_scale(1.0f);
+    r.drag->_moveFactorX = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+        r.engine.frame(kFrame60);
+        most = std::max(most, tweens.count());
+    }
+    EXPECT_LE(most, 2u);
+    EXPECT_NEAR(yaw_of(r.model->transform().local_rotation()), 90.0f, 1e-3f);
+}
 
 TEST(FloorProbe, CountsFloorLayerCollidersAnyDistanceBelow) {
     struct Case {
