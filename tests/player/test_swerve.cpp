@@ -134,7 +134,7 @@ TEST_P(ModelTurn, ModelTurnsTowardTheDragAndBackWhenReleasedOrStill) {
     tweens.kill_all_of(*r.model);
     r.model->transform().set_local_euler_angles({0, 90, 0});
     r.drag->_moveFactorX = c.drag;
-    r.engine.frame(0.15f);  // starts one turn (and maybe its follow-up)
+    r.engine.frame(0.15f);  // starts the turn
     r.movement->set_enabled(false);
     r.engine.frame(0.15f);
     EXPECT_NEAR(yaw_of(r.model->transform().local_rotation()), c.first, 1e-3f);
