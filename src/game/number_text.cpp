@@ -125,6 +125,15 @@ std::string money_to_text(double money) {
     return std::string(buf.data(), res.ptr);
 }
 
+std::string money_caption_text(double money) {
+    if (!std::isfinite(money)) return number_text(money, 0);
+    if (money == 0.0) return "0";
+    // The longest fixed form of a double is about 330 characters (the smallest subnormal).
+    std::array<char, 400> buf;
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), money, std::chars_format::fixed);
+    return std::string(buf.data(), res.ptr);
+}
+
 std::optional<double> money_from_text(std::string_view text) {
     if (text.empty()) return std::nullopt;
     std::string normal(text);

@@ -32,6 +32,11 @@ std::string number_text(int number);
 // money_from_text() rejects: a total must never be stored as one.
 std::string money_to_text(double money);
 
+// Money as a caption or a log line shows it: plain decimal digits, never exponent form ("100000", not
+// "1e+05"), no grouping, '.' before a fraction; the shortest digits that read back to the same double,
+// written out in full. Negative zero shows as "0"; not-a-number and infinities as number_text() does.
+std::string money_caption_text(double money);
+
 // Reads a money_to_text() text. A single ',' with no '.' is also taken as the decimal separator, for
 // totals that older builds wrote in the device's number format ("12,5"). Rejects empty text, anything
 // that is not wholly one number (no surrounding spaces, no leading '+'), more than one separator,

@@ -56,7 +56,7 @@ bool ScoreManager::ChangeTotal(double delta, const char* operation) {
     if (!std::isfinite(result)) {
         engine().log().warning(std::string(operation) +
                                ": the amount is not a finite number or the total would overflow; it stays " +
-                               money_to_text(totalMoney));
+                               money_caption_text(totalMoney));
         return false;
     }
     totalMoney = result;
@@ -82,7 +82,7 @@ void ScoreManager::AddMultipliedStageMoneyTotal(double multipliedMoney) {
 
 void ScoreManager::DeduceFromTotal(double money) {
     if (!ChangeTotal(-money, "DeduceFromTotal")) return;
-    engine().log().info("After Deduction" + money_to_text(totalMoney));
+    engine().log().info("After Deduction" + money_caption_text(totalMoney));
 }
 
 void ScoreManager::AddStageMoney(double money) {
@@ -90,7 +90,7 @@ void ScoreManager::AddStageMoney(double money) {
         engine().log().warning(
             "AddStageMoney: the amount is not a finite number or the stage money would overflow; "
             "it stays " +
-            money_to_text(currentStageMoney));
+            money_caption_text(currentStageMoney));
         return;
     }
     currentStageMoney += money;

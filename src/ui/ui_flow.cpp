@@ -13,8 +13,8 @@ namespace fr {
 void UIManager::RefreshMoneyCaption() {
     ScoreManager* store = ScoreManager::Instance.get();
     if (!store || !money) return;
-    // Plain digits, no grouping, no suffix: 1500 shows as "1500".
-    money->text = money_to_text(store->totalMoney);
+    // Plain digits, no grouping, no suffix: 1500 shows as "1500", 100000 as "100000".
+    money->text = money_caption_text(store->totalMoney);
 }
 
 void UIManager::start() {

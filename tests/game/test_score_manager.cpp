@@ -102,6 +102,18 @@ TEST_F(ScoreManagerTest, DeductionHasNoLowerBoundAndIsLogged) {
     EXPECT_TRUE(engine->log().contains("After Deduction-2"));
 }
 
+TEST_F(ScoreManagerTest, TheDeductionLineShowsRoundTotalsInPlainDigits) {
+    Start();
+    const std::pair<double, std::string> cases[] = {
+        {100000.0, "100000"}, {1000000.0, "1000000"}, {1e15, "1000000000000000"}, {100000.5, "100000.5"}};
+    for (const auto& [total, text] : cases) {
+        store().totalMoney = total + 1;
+        engine->log().clear();
+        store().DeduceFromTotal(1);
+        EXPECT_TRUE(engine->log().contains("After Deduction" + text)) << text;
+    }
+}
+
 TEST_F(ScoreManagerTest, StarsFollowBadActionsInBandsOfFour) {
     Start();
     struct Case {

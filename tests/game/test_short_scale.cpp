@@ -327,6 +327,26 @@ TEST(MoneyTextTest, TextsAreShortest) {
     EXPECT_EQ(money_to_text(1e300), "1e+300");
 }
 
+TEST(MoneyTextTest, CaptionsAreAlwaysPlainDigits) {
+    const std::pair<double, const char*> cases[] = {
+        {99999.0, "99999"},
+        {100000.0, "100000"},
+        {1000000.0, "1000000"},
+        {1e15, "1000000000000000"},
+        {1e21, "1000000000000000000000"},
+        {100000.5, "100000.5"},
+        {2.5e-5, "0.000025"},
+        {-3e6, "-3000000"},
+        {123456.0, "123456"},
+        {0.0, "0"},
+        {-0.0, "0"},
+    };
+    for (const auto& [amount, text] : cases) {
+        EXPECT_EQ(money_caption_text(amount), text) << text;
+        EXPECT_EQ(money_from_text(money_caption_text(amount)), amount) << text;
+    }
+}
+
 TEST(MoneyTextTest, ReadsOlderTextsAndRejectsJunk) {
     struct Good {
         const char* text;

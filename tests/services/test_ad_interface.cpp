@@ -60,13 +60,13 @@ TEST_F(AdInterfaceTest, RewardButtonsPayAndTheCaptionShowsItInTheSameFrame) {
         const int paid_before = engine.log().count("Rewarded ad received reward");
         int frames = 0;
         while (engine.log().count("Rewarded ad received reward") == paid_before && frames < 100) {
-            EXPECT_EQ(money->text, money_to_text(total)) << c.button;
+            EXPECT_EQ(money->text, money_caption_text(total)) << c.button;
             engine.frame(0.25f);
             ++frames;
         }
         total += c.pays;
         EXPECT_EQ(ScoreManager::Instance->totalMoney, total);
-        EXPECT_EQ(money->text, money_to_text(total)) << c.button;
+        EXPECT_EQ(money->text, money_caption_text(total)) << c.button;
         for (int i = 0; i < 4; ++i) engine.frame(0.25f);  // the next ad loads
     }
 }

@@ -53,6 +53,15 @@ TEST_F(StartUp, ShowsThePlainTotalHidesTheLostPanelAndRegistersLast) {
     store().AddMoneyToTotal(0.25);
     engine.frame(kFrame);
     EXPECT_EQ(ui->money->text, "1500.25");
+
+    // Round totals too are plain digits, never exponent form.
+    const std::pair<double, const char*> totals[] = {
+        {100000.0, "100000"}, {1000000.0, "1000000"}, {1e15, "1000000000000000"}, {1000000.75, "1000000.75"}};
+    for (const auto& [total, text] : totals) {
+        store().totalMoney = total;
+        engine.frame(kFrame);
+        EXPECT_EQ(ui->money->text, text);
+    }
 }
 
 TEST_F(Flow, TapToStartStartsPlayAndResetsTheStageMoney) {

@@ -195,7 +195,7 @@ TEST_F(Rewards, ButtonsPayThroughTheAdManager) {
         c.press();
         Run(10.0f);
         EXPECT_EQ(store().totalMoney, before + c.pays);
-        EXPECT_EQ(ui->money->text, money_to_text(store().totalMoney));
+        EXPECT_EQ(ui->money->text, money_caption_text(store().totalMoney));
     }
     // None of them changes the level or the panels.
     EXPECT_EQ(controller->currentLevel, 1);
