@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <limits>
 
 #include "fx/threshold_control.hpp"
 #include "game/game_controller.hpp"
+#include "game/number_text.hpp"
 #include "game/score_manager.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/media/animator.hpp"
@@ -19,17 +22,21 @@ namespace fr {
 
 namespace {
 
-// Log texts, '.' as the separator whatever the locale: a float to the 7 significant digits it holds
-// (0.385, not 0.38500002), a double as the shortest text that reads back to it.
+// Log text of a float, '.' as the separator whatever the locale, to the 7 significant digits it holds
+// (0.385, not 0.38500002).
 std::string float_text(float value) {
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
     return std::string(buffer, result.ptr);
 }
-std::string double_text(double value) {
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+
+// The level score as a number of coins, truncated toward zero; the cast alone is undefined for
+// not-a-number and for values beyond int, which a scene file may hold.
+int coin_count(double levelScore) {
+    if (std::isnan(levelScore)) return 0;
+    constexpr double kMost = std::numeric_limits<int>::max();
+    constexpr double kLeast = std::numeric_limits<int>::min();
+    return static_cast<int>(std::clamp(levelScore, kLeast, kMost));
 }
 
 constexpr glm::vec2 kCoinStart{250.0f, -350.0f};
@@ -296,7 +303,9 @@ Routine CharacterControl::FinaleAnimation() {
     const float fill = GaugeFill();
     const float top = 0.02f + (0.75f - 0.02f) * std::clamp(fill, 0.0f, 1.0f);
     engine().log().info("Move Top: " + float_text(top));
-    if (target) tweens.local_y(*target, fill * 1.6f, 3.0f / fill);
+    // The rise takes 3 / fill seconds; an empty gauge would never get there, so it does not rise.
+    const float rise = 3.0f / fill;
+    if (target && std::isfinite(rise)) tweens.local_y(*target, fill * 1.6f, rise);
     if (honeyBar_) tweens.scale_y(honeyBar_->transform(), fill * 219.0f, 3.9f);
     co_await seconds(0.6);
 
@@ -312,8 +321,8 @@ Routine CharacterControl::FinaleAnimation() {
     co_await seconds(0.5);
 
     if (Transform* shown = transform().child(1)) shown->game_object().set_active(true);
-    engine().log().info("Score: " + double_text(levelScore));
-    AnimateCoins(static_cast<int>(levelScore));
+    engine().log().info("Score: " + money_caption_text(levelScore));
+    AnimateCoins(coin_count(levelScore));
     co_await seconds(2.0);
 
     if (ScoreManager* score = Score()) score->AddStageMoneyToTotal();
@@ -345,7 +354,8 @@ void CharacterControl::AnimateCoins(int amount) {
     for (int i = 0; i < amount; ++i) {
         // A coin destroyed meanwhile is simply gone from the pool.
         while (!coinsQueue.empty() && !coinsQueue.front()) coinsQueue.pop_front();
-        if (coinsQueue.empty()) continue;
+        // The rest are skipped too: no coin comes back before its tween completes, in a later frame.
+        if (coinsQueue.empty()) break;
         Ref<GameObject> coin = coinsQueue.front();
         coinsQueue.pop_front();
         coin->set_active(true);

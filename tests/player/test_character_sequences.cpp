@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "player_rig.hpp"
@@ -234,6 +235,50 @@ TEST_P(WinningFinale, TappingToFullRaisesTheBarsSendsCoinsAndOpensTheWonPanel) {
 INSTANTIATE_TEST_SUITE_P(Fills, WinningFinale,
                          ::testing::Values(WinCase{0.5f, "Move Top: 0.385", 0.8f, 6.0f, 0.5f * 219.0f},
                                            WinCase{1.0f, "Move Top: 0.75", 1.6f, 3.0f, 219.0f}));
+
+struct OddFinale {
+    double levelScore;
+    float topFill;  // the gauge when the tapping is full
+    int coins;
+    const char* scoreLine;
+};
+
+class OddWinningFinale : public SequenceTest, public ::testing::WithParamInterface<OddFinale> {};
+
+// An emptied gauge (the rise would take 3 / 0 seconds) or an odd level score still end on the won panel.
+TEST_P(OddWinningFinale, StillEndsOnTheWonPanel) {
+    const OddFinale& c = GetParam();
+    r.control->levelScore = c.levelScore;
+    r.start_play();
+    r.frames(1);
+    r.engine.log().clear();  // the rig's own warnings
+    const double t0 = win_at(0.8f);
+    run_to(t0 + 2.55);
+    ASSERT_TRUE(r.control->startEndTaping);
+    r.brainScale->set_fill_amount(c.topFill);
+    const float cameraY = r.cameraTarget->transform().local_position().y;
+    const double full = tap_until_full();
+    run_to(full + 5.05);
+    EXPECT_TRUE(r.engine.log().contains(c.scoreLine));
+    EXPECT_EQ(active_coins(r), c.coins);
+    run_to(full + 7.05);
+    EXPECT_TRUE(r.wonPanel->active_self());
+    EXPECT_FALSE(r.lostPanel->active_self());
+    if (c.topFill < 1e-30f) {
+        EXPECT_EQ(r.cameraTarget->transform().local_position().y, cameraY) << "an empty gauge raises nothing";
+    }
+    for (const auto& line : r.engine.log().lines()) {
+        EXPECT_EQ(line.text.find("Tweens:"), std::string::npos) << line.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OddWinningFinale,
+                         ::testing::Values(OddFinale{100000.0, 0.0f, 10, "Score: 100000"},
+                                           OddFinale{3.0, 1e-39f, 3, "Score: 3"},
+                                           OddFinale{std::nan(""), 0.5f, 0, "Score: NaN"},
+                                           OddFinale{3e9, 1.0f, 10, "Score: 3000000000"},
+                                           OddFinale{-4.0, 1.0f, 0, "Score: -4"},
+                                           OddFinale{7.9, 1.0f, 7, "Score: 7.9"}));
 
 TEST_F(SequenceTest, AnEmptyTapProgressLosesTheFinaleOnceAndForGood) {
     const double total = r.score->totalMoney;
