@@ -50,15 +50,23 @@ void UIManager::TapToStartClicked() {
     if (SoundManager* sound = SoundManager::Instance.get()) sound->PlayButton();
 }
 
+bool UIManager::Leaving() {
+    return engine().scene_load_pending();
+}
+
 void UIManager::LeaveLevel() {
     engine().load_scene(0);
 }
 
+// Once one exit has asked for the reload, later exits in the same frame (two clicks of one control
+// in a frame, say) do nothing: a second NextLevel would skip a level and ask for a second interstitial.
 void UIManager::Retry() {
+    if (Leaving()) return;
     LeaveLevel();
 }
 
 void UIManager::NextLevel() {
+    if (Leaving()) return;
     GameController* controller = GameController::Instance.get();
     if (!controller) {
         ReportOnce("UIManager: there is no GameController to advance the level");
@@ -74,12 +82,14 @@ void UIManager::NextLevel() {
 }
 
 void UIManager::GoToMainMenu() {
+    if (Leaving()) return;
     HideGameOverPanelPanel();
     LeaveLevel();
     engine().set_time_scale(1.0f);
 }
 
 void UIManager::homeBtn() {
+    if (Leaving()) return;
     engine().log().error(kInterstitialLine);
     ShowInterstitial();
     LeaveLevel();

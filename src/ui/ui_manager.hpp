@@ -20,6 +20,7 @@
 //   missing at currentVideo opens nothing. Both are logged.
 // - A profile without a vignette override: the hit effect does nothing and logs that once.
 // - No selected control for HideClickedUI: nothing is hidden.
+// - Once an exit has asked for the reload, further exits in the same frame do nothing.
 // - A reference that a step needs but the scene left empty is logged once per field and the step is
 //   skipped.
 // - The wheel's swing with maxWheelRotation not above minWheelRotation stays at minWheelRotation.
@@ -191,6 +192,7 @@ private:
     void OpenLink(const std::string& link, const char* field);
     void RefreshMoneyCaption();
     void LeaveLevel();
+    bool Leaving();  // a reload has been asked for in this frame
     // True when the reference is set; otherwise logs once that the field is empty.
     bool Has(const RefBase& ref, const char* field);
     void ReportOnce(const std::string& text);

@@ -145,6 +145,41 @@ TEST_F(Flow, ExitsReloadAndOnlyTheMainMenuResetsTheTimeScale) {
     EXPECT_EQ(engine.time_scale(), 0.5f);
 }
 
+TEST_F(Flow, OnceAnExitIsUnderWayLaterExitsInTheSameFrameDoNothing) {
+    struct Case {
+        const char* first;
+        const char* second;
+        int level;  // after the reload
+        int interstitials;
+        float timeScale;
+    };
+    const Case cases[] = {
+        {"NextLevel", "NextLevel", 4, 1, 0.5f}, {"Retry", "NextLevel", 3, 0, 0.5f},
+        {"NextLevel", "homeBtn", 4, 1, 0.5f},   {"homeBtn", "NextLevel", 3, 1, 0.5f},
+        {"Retry", "GoToMainMenu", 3, 0, 0.5f},  {"GoToMainMenu", "Retry", 3, 0, 1.0f},
+    };
+    const ComponentType& type = UIManager::static_type();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+        prefs().set_int("Last_Level", 3);
+        Load();
+        engine.set_time_scale(0.5f);
+        engine.log().clear();
+        ASSERT_TRUE(type.operation(c.first)->call(*ui, ""));
+        ASSERT_TRUE(type.operation(c.second)->call(*ui, ""));
+        EXPECT_EQ(InterstitialRequests(), c.interstitials);
+        EXPECT_EQ(ErrorLines("Add Interstial ADs Here"), c.interstitials);
+        FinishReload();
+        EXPECT_EQ(controller->currentLevel, c.level);
+        EXPECT_EQ(prefs().get_int("Last_Level"), c.level);
+        EXPECT_EQ(engine.time_scale(), c.timeScale);
+        // The next pass leaves as usual.
+        ui->Retry();
+        EXPECT_TRUE(engine.scene_load_pending());
+        FinishReload();
+    }
+}
+
 TEST_F(Flow, HideClickedUIHidesTheSelectedControl) {
     Load();
     ui->HideClickedUI();  // nothing selected: nothing happens

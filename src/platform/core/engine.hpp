@@ -127,6 +127,7 @@ public:
     // --- scenes
     int add_scene(SceneBuilder builder);
     void load_scene(int index);      // at the end of this frame
+    bool scene_load_pending() const { return pending_scene_.has_value(); }
     void load_scene_now(int index);  // at once (start-up, tests)
     int scene_index() const { return scene_index_; }
     int scene_count() const { return static_cast<int>(scenes_.size()); }
