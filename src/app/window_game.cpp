@@ -1,12 +1,8 @@
 #include "app/window_game.hpp"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <future>
-#include <thread>
 
 #include "platform/media/audio_output.hpp"
 #include "platform/media/open_url.hpp"
@@ -14,8 +10,6 @@
 #include "platform/ui/rect_transform.hpp"
 #include "render/openal_output.hpp"
 #include "ui/ui_manager.hpp"
-
-extern char** environ;
 
 namespace fr {
 
@@ -32,17 +26,8 @@ std::vector<std::filesystem::path> font_candidates() {
 }
 
 // Starts the system's opener on a checked link, without a shell.
-void open_with_system(const std::string& url) {
-    pid_t pid = 0;
-    std::string program = "xdg-open";
-    std::string link = url;
-    char* argv[] = {program.data(), link.data(), nullptr};
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) == 0) {
-        std::thread([pid] {
-            int status = 0;
-            waitpid(pid, &status, 0);
-        }).detach();
-    }
+std::string open_with_system(const std::string& url) {
+    return start_url_program("xdg-open", url);
 }
 
 glm::ivec2 default_window_size() {

@@ -80,7 +80,10 @@ WebGame::WebGame(const Options& options, std::uint64_t seed, std::optional<Input
     engine.service<AdSdk>().configure(load_ad_settings(
         options.ad_config.empty() ? asset_dir() / "ads.json" : options.ad_config, engine.log()));
     engine.service<AnalyticsSdk>().set_data_dir("/analytics");
-    engine.service<UrlOpener>().set_hook([](const std::string& url) { web::open_in_new_tab(url); });
+    engine.service<UrlOpener>().set_hook([](const std::string& url) {
+        web::open_in_new_tab(url);
+        return std::string();
+    });
     if (script) {
         replay_.emplace(std::move(*script));
         engine.set_input_source(&*replay_);

@@ -2,6 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <system_error>
+
+#ifndef __EMSCRIPTEN__
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <thread>
+
+extern char** environ;
+#endif
 
 namespace fr {
 
@@ -128,8 +138,31 @@ OpenUrlResult open_url(Engine& engine, std::string url) {
         engine.log().info("Open URL: " + url);
         return OpenUrlResult::Logged;
     }
-    opener->hook()(url);
+    if (const std::string problem = opener->hook()(url); !problem.empty()) {
+        engine.log().warning("Could not open a link: " + problem);
+        return OpenUrlResult::Failed;
+    }
     return OpenUrlResult::Opened;
+}
+
+std::string start_url_program(const std::string& program, const std::string& url) {
+#ifdef __EMSCRIPTEN__
+    (void)url;
+    return "no program such as " + program + " can be started in a browser";
+#else
+    std::string name = program;
+    std::string link = url;
+    char* argv[] = {name.data(), link.data(), nullptr};
+    pid_t pid = 0;
+    if (const int err = posix_spawnp(&pid, name.c_str(), nullptr, nullptr, argv, environ); err != 0) {
+        return "cannot start " + program + ": " + std::generic_category().message(err);
+    }
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
+    return {};
+#endif
 }
 
 }  // namespace fr

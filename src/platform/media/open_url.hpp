@@ -4,8 +4,9 @@
 // warning that names the refused scheme, or says that none could be read, and never repeats the text
 // itself, which may be garbage. The link is handed on with its scheme in lower case. Where it goes: the
 // opener hook of the UrlOpener service, which the desktop build sets to start the system opener
-// without a shell and the browser build to open a new tab; with no service or no hook (headless runs,
-// tests) the link is only logged.
+// without a shell (start_url_program) and the browser build to open a new tab; with no service or no
+// hook (headless runs, tests) the link is only logged. A hook that cannot hand the link on says why;
+// that is logged as a warning and reported as a failure, never as opened.
 //
 // Choices: a link is at most 2048 characters of printable ASCII; spaces, quotes of any kind,
 // backslashes, angle brackets, braces, '|', '^' and malformed percent escapes are refused, as is a port
@@ -30,7 +31,8 @@ UrlCheck check_url(std::string_view url);
 
 class UrlOpener : public EngineService {
 public:
-    using Hook = std::function<void(const std::string& url)>;
+    // Hands a checked link on; returns the empty string once it is on its way, else what went wrong.
+    using Hook = std::function<std::string(const std::string& url)>;
     explicit UrlOpener(Engine&) {}
 
     void set_hook(Hook hook) { hook_ = std::move(hook); }
@@ -40,8 +42,13 @@ private:
     Hook hook_;
 };
 
-enum class OpenUrlResult { Refused, Logged, Opened };
+enum class OpenUrlResult { Refused, Logged, Opened, Failed };
 
 OpenUrlResult open_url(Engine& engine, std::string url);
+
+// The desktop opener: starts `program` (looked up on PATH) with the link as its only argument, without
+// a shell, and reaps it in the background. Returns the empty string once the program has started, else
+// why it could not start. What the program does afterwards is its own affair.
+std::string start_url_program(const std::string& program, const std::string& url);
 
 }  // namespace fr

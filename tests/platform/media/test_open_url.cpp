@@ -67,10 +67,28 @@ TEST(OpenUrl, RefusesWithAWarningLogsWhenHeadlessAndOtherwiseHandsToTheHook) {
     EXPECT_TRUE(engine.log().contains("Open URL: https://example.com/Studio"));
 
     std::vector<std::string> opened;
-    engine.service<UrlOpener>().set_hook([&](const std::string& url) { opened.push_back(url); });
+    engine.service<UrlOpener>().set_hook([&](const std::string& url) {
+        opened.push_back(url);
+        return std::string();
+    });
     EXPECT_EQ(open_url(engine, "https://example.com/store"), OpenUrlResult::Opened);
     EXPECT_EQ(open_url(engine, "file:///tmp/x"), OpenUrlResult::Refused);
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/store"});
+}
+
+TEST(OpenUrl, AnOpenerThatCannotStartIsLoggedAndReportedAsAFailure) {
+    Engine engine;
+    engine.log().set_echo(false);
+    engine.service<UrlOpener>().set_hook(
+        [](const std::string& url) { return start_url_program("frostrun-no-such-opener", url); });
+    EXPECT_EQ(open_url(engine, "https://example.com/store"), OpenUrlResult::Failed);
+    ASSERT_EQ(engine.log().lines().size(), 1u);
+    EXPECT_EQ(engine.log().lines()[0].level, LogLevel::Warning);
+    EXPECT_NE(engine.log().lines()[0].text.find("frostrun-no-such-opener"), std::string::npos)
+        << engine.log().lines()[0].text;
+
+    // A program that starts is success, whatever it then does.
+    EXPECT_EQ(start_url_program("true", "https://example.com/store"), "");
 }
 
 }  // namespace
