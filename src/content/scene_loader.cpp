@@ -681,6 +681,9 @@ std::string Compiler::convert(const json& v, const FieldInfo& f, ScenePlan::Valu
             break;
         }
     }
+    if (got.empty() && f.most && v.is_number() && v.get<double>() > static_cast<double>(*f.most)) {
+        return "expected a count of at most " + std::to_string(*f.most) + ", got " + describe(v);
+    }
     return got.empty() ? std::string() : "expected " + expected(f.kind) + ", got " + got;
 }
 

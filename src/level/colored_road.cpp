@@ -12,7 +12,7 @@ FR_DEFINE_COMPONENT(ColoredRoad) {
     type.name("ColoredRoad");
     type.field("coloredBlock", &ColoredRoad::coloredBlock).required();
     type.field("blockOffset", &ColoredRoad::blockOffset);
-    type.field("blocksCount", &ColoredRoad::blocksCount);
+    type.field("blocksCount", &ColoredRoad::blocksCount).at_most(kMaxBlocksCount);
 }
 
 void ColoredRoad::start() {
@@ -42,7 +42,14 @@ void ColoredRoad::GenerateColoredScale() {
         engine().log().error("ColoredRoad on '" + game_object().name() + "': 'coloredBlock' is not set");
         return;
     }
-    for (int i = 0; static_cast<float>(i) < blocksCount + 1.0f; ++i) {
+    float lastIndex = blocksCount;
+    if (lastIndex > static_cast<float>(kMaxBlocksCount)) {
+        engine().log().error("ColoredRoad on '" + game_object().name() + "': blocksCount is above " +
+                             std::to_string(kMaxBlocksCount) + "; laying " +
+                             std::to_string(kMaxBlocksCount + 1) + " blocks");
+        lastIndex = static_cast<float>(kMaxBlocksCount);
+    }
+    for (int i = 0; static_cast<float>(i) < lastIndex + 1.0f; ++i) {
         GameObject& block = engine().instantiate_local(*coloredBlock, transform());
         glm::vec3 p = block.transform().local_position();
         p.x -= static_cast<float>(i) * blockOffset;

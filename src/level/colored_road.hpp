@@ -4,6 +4,9 @@
 //
 // The block template carries a renderer and, as child 0 of its child 0, a Text label. A copy without one
 // of them is reported and keeps the template's look.
+//
+// blocksCount is bounded: a scene file may not ask for more than kMaxBlocksCount (the loader says so),
+// and a larger value set in code lays kMaxBlocksCount + 1 blocks, with an error.
 #pragma once
 
 #include <string>
@@ -16,6 +19,8 @@ namespace fr {
 class ColoredRoad : public Component {
     FR_COMPONENT(ColoredRoad)
 public:
+    static constexpr int kMaxBlocksCount = 1000;
+
     Ref<GameObject> coloredBlock;
     float blockOffset = 10.0f;
     float blocksCount = 20.0f;  // index of the last block

@@ -53,7 +53,7 @@ FR_DEFINE_COMPONENT(CharacterControl) {
     type.field("camFinaleWin", &CharacterControl::camFinaleWin).required();
     type.field("WinCameraTarget", &CharacterControl::WinCameraTarget).required();
     type.field("ConfettiPatricle", &CharacterControl::ConfettiPatricle).required();
-    type.field("maxCoins", &CharacterControl::maxCoins);
+    type.field("maxCoins", &CharacterControl::maxCoins).at_most(kMaxCoins);
     type.field("coinsTemplate", &CharacterControl::coinsTemplate).required();
     type.field("targetCoinsPos", &CharacterControl::targetCoinsPos).required();
     type.field("GirlModel", &CharacterControl::GirlModel).required();
@@ -338,7 +338,11 @@ void CharacterControl::PrepareCoins() {
         ReportOnce("no coinsTemplate or targetCoinsPos; no coins will fly");
         return;
     }
-    for (int i = 0; i < maxCoins; ++i) {
+    if (maxCoins > kMaxCoins) {
+        engine().log().error("CharacterControl: maxCoins is above " + std::to_string(kMaxCoins) +
+                             "; the pool holds " + std::to_string(kMaxCoins));
+    }
+    for (int i = 0; i < std::min(maxCoins, kMaxCoins); ++i) {
         GameObject& coin = engine().instantiate(*coinsTemplate);
         coin.transform().set_parent(&targetCoinsPos->transform(), true);
         if (auto* rect = coin.get_component<RectTransform>()) rect->set_anchored_position(kCoinStart);

@@ -17,7 +17,11 @@
 //   money total.
 // - The "End" contact starts nothing and logs nothing.
 // - The finale's log lines print a float to 7 significant digits ("Move Top: 0.385") and the level
-//   score as the shortest text of the double ("Score: 3"), with '.' whatever the device's language.
+//   score in plain digits ("Score: 3", "Score: 100000"), with '.' whatever the device's language.
+// - The coins sent for the level score: truncated toward zero and clamped to int, not-a-number as 0.
+//   The pool holds at most kMaxCoins; a scene file may not ask for more (the loader says so).
+// - A finale whose gauge has emptied by the time the tapping is full: the camera rise would take
+//   3 / 0 seconds, so the camera target does not rise; the finale goes on to the won panel.
 // - Partners the scene left empty (interface, sound, score store, bonus bar, templates) are reported
 //   once each in the log and the step that needs them is skipped.
 #pragma once
@@ -47,6 +51,7 @@ public:
     static constexpr float kMeltRate = 0.3f;      // ice amount per second
     static constexpr float kMeltDuration = 3.0f;
     static constexpr float kWinningFill = 0.5f;
+    static constexpr int kMaxCoins = 1000;
     static constexpr float kTapGain = 0.08f;
     static constexpr float kTapDrain = 0.2f;  // per second
     static constexpr int kFinaleCameraPriority = 25;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "content/scene_loader.hpp"
 #include "level/colored_road.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/media/mesh_renderer.hpp"
@@ -97,6 +98,36 @@ TEST_F(ColoredRoadTest, BlockCountIsTheLastIndexComparedAsAFloat) {
             EXPECT_EQ(row[3]->transform().local_position().x, kTemplatePos.x - 6.0f);
         }
     }
+}
+
+TEST(ColoredRoadScene, TheLoaderRefusesBlockCountsBeyondTheBound) {
+    struct Case {
+        const char* count;
+        bool ok;
+    };
+    for (Case c : {Case{"20", true}, Case{"-1", true}, Case{"1000", true}, Case{"1000.5", false},
+                   Case{"2e9", false}}) {
+        SCOPED_TRACE(c.count);
+        Engine engine;
+        engine.log().set_echo(false);
+        engine.types().add<ColoredRoad>();
+        const auto result = load_objects_from_string(
+            engine, std::string(R"({"objects": [{"name": "Road", "components": [{"type": "ColoredRoad",
+                "coloredBlock": "/Road", "blocksCount": )") + c.count + "}]}]}");
+        EXPECT_EQ(result.ok(), c.ok) << result.message();
+        if (!c.ok) {
+            EXPECT_NE(result.message().find("/Road: ColoredRoad.blocksCount: expected a count of at most 1000"),
+                      std::string::npos)
+                << result.message();
+        }
+    }
+}
+
+TEST_F(ColoredRoadTest, ACountSetInCodeBeyondTheBoundLaysTheMostBlocks) {
+    road->blocksCount = 2e9f;
+    engine.frame(0.02f);
+    EXPECT_EQ(blocks().size(), static_cast<std::size_t>(ColoredRoad::kMaxBlocksCount + 1));
+    EXPECT_EQ(engine.log().count("ColoredRoad on 'Road': blocksCount is above 1000; laying 1001 blocks"), 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "content/scene_loader.hpp"
 #include "player_rig.hpp"
 
 namespace fr::test {
@@ -310,6 +311,20 @@ TEST_F(SequenceTest, AnEmptyTapProgressLosesTheFinaleOnceAndForGood) {
     EXPECT_EQ(r.score->totalMoney, total);
     EXPECT_FALSE(r.engine.log().contains("Score: 0"));
     EXPECT_EQ(r.control->honey_bar(), nullptr);
+}
+
+TEST(CoinPool, ASceneFileMayNotAskForAnAbsurdPool) {
+    Engine engine;
+    engine.log().set_echo(false);
+    engine.types().add<CharacterControl>();
+    const auto result = load_objects_from_string(
+        engine, R"({"objects": [{"name": "Runner", "components": [{"type": "CharacterControl",
+            "maxCoins": 2000000000}]}]})");
+    ASSERT_FALSE(result.ok());
+    EXPECT_NE(result.message().find("/Runner: CharacterControl.maxCoins: expected a count of at most 1000, "
+                                    "got number 2000000000"),
+              std::string::npos)
+        << result.message();
 }
 
 TEST(CoinPool, IsFilledOnceAndSendsAtMostItsSize) {

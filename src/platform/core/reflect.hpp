@@ -12,6 +12,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -51,6 +52,8 @@ struct FieldInfo {
     std::string name;
     FieldKind kind = FieldKind::Int;
     bool required = false;  // a reference the scene must set
+    // A number that counts copies or loop passes: the loader refuses a value above it.
+    std::optional<long long> most;
 
     // Reference fields and lists of them: what a reference may point at.
     bool targets_component = false;                       // else a GameObject
@@ -174,6 +177,10 @@ public:
         explicit FieldHandle(FieldInfo& f) : f_(f) {}
         FieldHandle& required() {
             f_.required = true;
+            return *this;
+        }
+        FieldHandle& at_most(long long bound) {
+            f_.most = bound;
             return *this;
         }
 
