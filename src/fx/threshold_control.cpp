@@ -98,7 +98,7 @@ void ThresholdControl::update() {
     const float dt = engine().delta_time();
     const Range r = range();
     if (is_showing) {
-        const bool rising = r.show_to >= r.show_from;
+        const bool rising = r.show_rises;
         threshold += (rising ? 1.0f : -1.0f) * show_speed() * dt;
         show_stepped();
         if (rising ? threshold >= r.show_to : threshold <= r.show_to) {
@@ -109,7 +109,7 @@ void ThresholdControl::update() {
         apply();
     }
     if (is_hiding) {
-        const bool rising = r.show_from >= r.show_to;
+        const bool rising = !r.show_rises;
         threshold += (rising ? 1.0f : -1.0f) * hide_speed() * dt;
         if (rising ? threshold >= r.show_from : threshold <= r.show_from) {
             threshold = r.show_from;

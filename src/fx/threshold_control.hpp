@@ -42,6 +42,7 @@ protected:
         const char* property;
         float show_from;  // a hide runs the other way
         float show_to;
+        bool show_rises = true;  // the direction is fixed per member, not read from the two ends
     };
     virtual Range range() const = 0;
     virtual float show_speed() const = 0;
@@ -134,7 +135,9 @@ protected:
     float hide_speed() const override { return speed_hide; }
 };
 
-// Runs the other way: a show falls from max_threshold to min_threshold, a hide rises back.
+// Runs the other way: a show falls from max_threshold to min_threshold, a hide rises back. The
+// directions hold whatever the two values are: with min_threshold above max_threshold a show starts at
+// max_threshold, is at or below min_threshold after its first step and ends there, and a hide likewise.
 class Dissolve : public ThresholdControl {
     FR_COMPONENT(Dissolve)
 public:
@@ -147,7 +150,7 @@ public:
     void reset_material() { fetch_material(); }
 
 protected:
-    Range range() const override { return {"_threshold", max_threshold, min_threshold}; }
+    Range range() const override { return {"_threshold", max_threshold, min_threshold, false}; }
     float show_speed() const override { return speed_show; }
     float hide_speed() const override { return hide_show; }
 };

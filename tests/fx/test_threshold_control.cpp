@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "fx/threshold_control.hpp"
 #include "platform/core/engine.hpp"
@@ -194,6 +195,46 @@ TEST_F(ThresholdTest, ASpeedOfZeroHoldsTheStartValueForEver) {
     frames(20);
     EXPECT_TRUE(ice.is_showing);
     EXPECT_EQ(property(ice, "ice_level"), 0.0f);
+}
+
+// A show always starts at max_threshold and falls, a hide starts at min_threshold and rises, whichever of
+// the two is larger: a range given the wrong way round ends each transition on its first step.
+TEST_F(ThresholdTest, DissolveKeepsItsDirectionsWhateverTheOrderOfItsRange) {
+    struct Case {
+        float min, max;
+        std::vector<float> show, hide;  // the threshold after each frame, to the end
+    };
+    const Case cases[] = {
+        {0.0f, 1.0f, {0.75f, 0.5f, 0.25f, 0.0f}, {0.25f, 0.5f, 0.75f, 1.0f}},
+        {1.0f, 0.0f, {1.0f}, {0.0f}},
+        {0.5f, -0.5f, {0.5f}, {-0.5f}},
+    };
+    auto& o = object_with_renderer();
+    auto& d = o.add_component<Dissolve>();
+    d.speed_show = 1.0f;
+    d.hide_show = 1.0f;
+    frames(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "min " << c.min << " max " << c.max);
+        d.min_threshold = c.min;
+        d.max_threshold = c.max;
+        for (bool showing : {true, false}) {
+            if (showing) {
+                d.show();
+                EXPECT_EQ(property(d, "_threshold"), c.max);
+            } else {
+                d.hide();
+                EXPECT_EQ(property(d, "_threshold"), c.min);
+            }
+            const std::vector<float>& steps = showing ? c.show : c.hide;
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                EXPECT_TRUE(showing ? d.is_showing : d.is_hiding) << i;
+                frames(1);
+                EXPECT_EQ(property(d, "_threshold"), steps[i]) << (showing ? "show " : "hide ") << i;
+            }
+            EXPECT_FALSE(d.is_showing || d.is_hiding);
+        }
+    }
 }
 
 TEST_F(ThresholdTest, DissolveResetMaterialPicksUpAReplacedMaterial) {
