@@ -294,12 +294,22 @@ TEST(SceneContract, ALevelOfEveryBandIsBuiltWholeWithAPathOfThreePointsOrMore) {
             EXPECT_TRUE(builder->target()->has_path());
             // The track reached its end piece, and nothing in the scene was missing or unset.
             std::vector<std::string> pieces;
+            GameObject* start = nullptr;
             for (GameObject* root : scene.engine.roots()) {
-                if (root->name().rfind("Track", 0) == 0) pieces.push_back(root->name());
+                if (root->name().rfind("Track", 0) != 0) continue;
+                pieces.push_back(root->name());
+                if (!start) start = root;
             }
             ASSERT_GE(pieces.size(), 3u);
             EXPECT_EQ(pieces.front(), "Track1");
             EXPECT_EQ(pieces.back(), "TrackEnd");
+            // The scene lists no waypoint of its own: the point left out is the start piece's first.
+            std::vector<GameObject*> startPoints;
+            for (GameObject* c : start->children()) {
+                if (c->compare_tag("Path")) startPoints.push_back(c);
+            }
+            ASSERT_GE(startPoints.size(), 2u);
+            EXPECT_EQ(builder->waypoints.front().get(), startPoints[1]);
             EXPECT_EQ(scene.warnings(), std::vector<std::string>{});
             // The runner stands on the start of the path, on the floor.
             const glm::vec3 feet = scene.at("/Runner/Character").transform().position();
