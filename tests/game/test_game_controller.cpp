@@ -185,6 +185,26 @@ TEST_F(Flow, StartGameDropsTheIntroCameraAndStartsPlayAfterTheIntro) {
     EXPECT_EQ(calls.size(), 2u);
 }
 
+// Today's behaviour, pinned so that a change is deliberate: nothing guards the intro itself, so a second
+// StartGame during it (the interface hides its control at the first tap) runs a second intro and raises
+// onGameStarted a second time.
+TEST_F(Flow, ASecondStartGameDuringTheIntroRunsASecondIntro) {
+    int started = 0;
+    controller->onGameStarted.add([&] { ++started; });
+    const double t0 = engine.time();
+    controller->StartGame();
+    run_until([&] { return engine.time() >= t0 + 0.5 - 1e-6; });
+    controller->StartGame();
+    EXPECT_FALSE(controller->isGameStarted);
+    const double first = run_until([&] { return started == 1; });
+    EXPECT_NEAR(first - t0, 1.5, 1e-4);
+    const double second = run_until([&] { return started == 2; });
+    EXPECT_NEAR(second - t0, 2.0, 1e-4);
+    engine.frame(2.0f);
+    EXPECT_EQ(started, 2);
+    EXPECT_TRUE(controller->isGameStarted);
+}
+
 TEST_F(Flow, ALossRunsTheGameOverSequenceOnceWithItsWaits) {
     const glm::vec3 ragdollWorld = ragdoll->transform().position();
     int lost = 0;
