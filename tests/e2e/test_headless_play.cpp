@@ -129,6 +129,17 @@ TEST(HeadlessPlay, HomeAsksForAnInterstitialEveryTime) {
     EXPECT_EQ(run.count("Inter.Showing...") + run.count("Inter.not ready..."), 2) << run.log;
 }
 
+TEST(HeadlessPlay, TwoExitClicksInOneFrameLeaveOnce) {
+    DataDir data;
+    data.write("twice.txt", drag_off_script(0) + "230 click Home\n230 click Home\n");
+    const GameRun run =
+        run_game(data, {"--input", data.file("twice.txt").string(), "--fps", "30", "--seed", "6"});
+    ASSERT_EQ(run.status, 0) << run.log;
+    ASSERT_EQ(run.results.size(), 1u) << run.out;
+    EXPECT_EQ(run.count("Add Interstial ADs Here"), 1) << run.log;
+    EXPECT_EQ(run.count("Inter.Showing...") + run.count("Inter.not ready..."), 1) << run.log;
+}
+
 TEST(HeadlessPlay, RewardCoinsWithAReadyAdPaysTenOnceTheAdCloses) {
     // Win level 1 with the autopilot, keep its input up to the luck wheel, then press "RewardCoins" once
     // the wheel has stopped; the same run without the press is the baseline.
