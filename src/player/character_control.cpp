@@ -304,7 +304,7 @@ Routine CharacterControl::FinaleAnimation() {
     const float top = 0.02f + (0.75f - 0.02f) * std::clamp(fill, 0.0f, 1.0f);
     engine().log().info("Move Top: " + float_text(top));
     // The rise takes 3 / fill seconds; an empty gauge would never get there, so it does not rise.
-    const float rise = 3.0f / fill;
+    const float rise = fill > 0.0f ? 3.0f / fill : std::numeric_limits<float>::infinity();
     if (target && std::isfinite(rise)) tweens.local_y(*target, fill * 1.6f, rise);
     if (honeyBar_) tweens.scale_y(honeyBar_->transform(), fill * 219.0f, 3.9f);
     co_await seconds(0.6);
