@@ -51,6 +51,7 @@ void UIManager::TapToStartClicked() {
 }
 
 void UIManager::LeaveLevel() {
+    engine().prefs().save_at_frame_end();
     engine().load_scene(0);
 }
 

@@ -144,7 +144,8 @@ PrefsMap LocalStoragePrefsBackend::load() {
     return saved_;
 }
 
-void LocalStoragePrefsBackend::save(const PrefsMap& all) {
+bool LocalStoragePrefsBackend::save(const PrefsMap& all, PrefsSave /*how*/) {
+    // The browser writes local storage through on its own; there is nothing more to sync.
     bool ok = true;
     for (const std::string& name : broken_) ok = storage_->remove(name) && ok;
     if (ok) broken_.clear();
@@ -171,9 +172,10 @@ void LocalStoragePrefsBackend::save(const PrefsMap& all) {
     }
     if (!ok) {
         failed("cannot be written");
-        return;
+        return false;
     }
     failing_ = false;
+    return true;
 }
 
 void LocalStoragePrefsBackend::failed(const std::string& what) {

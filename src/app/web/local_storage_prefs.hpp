@@ -46,7 +46,7 @@ public:
     // The log must outlive the backend.
     LocalStoragePrefsBackend(std::unique_ptr<KeyValueStorage> storage, Log& log);
     PrefsMap load() override;
-    void save(const PrefsMap& all) override;
+    bool save(const PrefsMap& all, PrefsSave how) override;
 
     // The stored text of one value, and back (false for text that is neither).
     static std::string encode(const PrefsValue& value);
