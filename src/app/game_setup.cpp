@@ -41,6 +41,7 @@ GameSetup::GameSetup(const Options& options, std::uint64_t seed, bool follow_cam
         return backend;
     };
     engine_ = std::make_unique<Engine>(std::move(config));
+    engine_->log().set_capacity(0);  // the game reads its log nowhere; stderr has every line
     engine_->set_screen_size({options.screen_width, options.screen_height});
     register_all_types(engine_->types());
     // Services the scene relies on, created up front so none is first made inside a frame.
