@@ -118,13 +118,22 @@ TEST(Saves, KilledAtRandomFramesKeepsEveryShownPanel) {
     int stored_level = 2;
     double stored_money = 0;
     int panels = 0;
+    int wanted_panels = 0;
     for (int k = 0; k < kills; ++k) {
         SCOPED_TRACE(testing::Message() << "kill " << k);
         Background game(data, {"--autopilot", "--levels", "100000", "--seed", std::to_string(k + 1)});
-        const auto until = Clock::now() + std::chrono::milliseconds(std::uniform_int_distribution(100, 1200)(random));
+        // Some kills land before any panel, the others after one or two, each at a random moment on.
+        const int panels_first = k % 3;
+        wanted_panels += panels_first;
+        const auto give_up = Clock::now() + std::chrono::seconds(120);
+        while (results_in(game.text).size() < static_cast<std::size_t>(panels_first) && Clock::now() < give_up) {
+            game.read_some();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const auto until = Clock::now() + std::chrono::milliseconds(std::uniform_int_distribution(0, 1000)(random));
         while (Clock::now() < until) {
             game.read_some();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         const int status = game.stop(SIGKILL);
         ASSERT_TRUE(WIFSIGNALED(status)) << data.read("stderr.txt");
@@ -145,7 +154,7 @@ TEST(Saves, KilledAtRandomFramesKeepsEveryShownPanel) {
         const std::string log = data.read("stderr.txt");
         EXPECT_EQ(log.find("Preferences"), std::string::npos) << log;  // nothing set aside, no failed save
     }
-    EXPECT_GT(panels, kills);  // the kills did land mid-play, after levels had ended
+    EXPECT_GE(panels, wanted_panels);
     for (const auto& e : fs::directory_iterator(data.path())) {
         EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
     }
@@ -167,7 +176,11 @@ TEST(Saves, SecondGameOnTheSameFolderStopsAndTheFirstSavesOnSigterm) {
         << second.log;
     EXPECT_TRUE(second.results.empty());
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const auto give_up = Clock::now() + std::chrono::seconds(120);
+    while (results_in(first.text).empty() && Clock::now() < give_up) {
+        first.read_some();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     const int status = first.stop(SIGTERM);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
