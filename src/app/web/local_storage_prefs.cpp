@@ -106,7 +106,13 @@ bool LocalStoragePrefsBackend::decode(const std::string& text, PrefsValue& out, 
     if (v.is_number()) {
         // An integral number such as 5.0 reads as an integer, as the file backend does.
         const double d = v.get<double>();
-        if (v.is_number_integer() && v.get<std::int64_t>() >= lo && v.get<std::int64_t>() <= hi) {
+        // An unsigned number past int64 must not wrap into range.
+        if (v.is_number_unsigned() && v.get<std::uint64_t>() <= static_cast<std::uint64_t>(hi)) {
+            out = static_cast<int>(v.get<std::uint64_t>());
+            return true;
+        }
+        if (!v.is_number_unsigned() && v.is_number_integer() && v.get<std::int64_t>() >= lo &&
+            v.get<std::int64_t>() <= hi) {
             out = static_cast<int>(v.get<std::int64_t>());
             return true;
         }
@@ -114,11 +120,10 @@ bool LocalStoragePrefsBackend::decode(const std::string& text, PrefsValue& out, 
             out = static_cast<int>(d);
             return true;
         }
-        why = "the number " + v.dump() + " is not a 32-bit integer";
-        return false;
     }
-    why = std::string("a ") + v.type_name() + " is neither an integer nor a string";
-    return false;
+    // Kept as its text: money typed as a number stays readable, and nothing is dropped.
+    out = v.dump();
+    return true;
 }
 
 PrefsMap LocalStoragePrefsBackend::load() {
