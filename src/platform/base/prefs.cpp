@@ -161,6 +161,9 @@ bool FilePrefsBackend::from_text(const std::string& text, PrefsMap& out, std::st
     } catch (const json::parse_error& e) {
         why = "is not valid JSON (" + json_message(e) + "; bytes near there: \"" + preview_at(text, e.byte ? e.byte - 1 : 0) + "\")";
         return false;
+    } catch (const json::out_of_range& e) {
+        why = "holds a number out of range (" + json_message(e) + ")";
+        return false;
     } catch (const json::exception& e) {
         why = "cannot be read as JSON (" + json_message(e) + ")";
         return false;

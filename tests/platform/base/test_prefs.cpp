@@ -312,12 +312,20 @@ TEST_F(FilePrefs, UnreadableFileIsKeptAsideWithAnEscapedPreview) {
     EXPECT_EQ(read_text(dir / "prefs.json.corrupt-2"), "older kept file");
 }
 
-TEST_F(FilePrefs, OversizedFileNamesItsSize) {
+TEST_F(FilePrefs, OversizedFileAndHugeNumberNameTheirFault) {
     write_text(file, "{\"pad\": \"" + std::string(2 * FilePrefsBackend::kMaxFileBytes, ' ') + "\"}");
     open_store();
     ASSERT_EQ(count_level(LogLevel::Error), 1);
     EXPECT_NE(log.lines()[0].text.find("larger than the 1048576"), std::string::npos) << log.lines()[0].text;
     EXPECT_TRUE(fs::exists(dir / "prefs.json.corrupt-1"));
+
+    log.clear();
+    write_text(file, "{\"x\": 1e999}");
+    open_store();
+    ASSERT_EQ(count_level(LogLevel::Error), 1);
+    EXPECT_NE(log.lines()[0].text.find("holds a number out of range (number overflow parsing '1e999')"),
+              std::string::npos)
+        << log.lines()[0].text;
 }
 
 TEST_F(FilePrefs, CorruptFileStartsFromTheBackupAndSaysSo) {
