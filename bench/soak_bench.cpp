@@ -39,6 +39,8 @@ void BM_SoakThousandLevels(benchmark::State& state) {
         return;
     }
     const fs::path data = pattern;
+    if (const char* from = std::getenv("FROSTRUN_SOAK_FROM"); from && std::atoi(from) > 1)
+        std::ofstream(data / "prefs.json") << "{\"Last_Level\": " << std::atoi(from) << "}\n";
     double first = 0, at_100 = 0, end = 0;
     int played = 0;
     for (auto _ : state) {
