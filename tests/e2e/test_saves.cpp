@@ -16,7 +16,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A game started in the background: its stdout on a pipe, its log in a file of the data folder.
+// A game started in the background: its stdout on a pipe, its log in background.log of the data folder
+// (run_game's stderr.txt is another game's).
 struct Background {
     pid_t pid = -1;
     int out = -1;
@@ -28,7 +29,7 @@ struct Background {
         pid = ::fork();
         if (pid == 0) {
             ::dup2(fds[1], 1);
-            const int err = ::open(data.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = ::open(data.file("background.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(err, 2);
             ::close(fds[0]);
             std::vector<std::string> all = {FROSTRUN_EXE, "--headless", "--data-dir", data.path().string()};
@@ -136,7 +137,7 @@ TEST(Saves, KilledAtRandomFramesKeepsEveryShownPanel) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         const int status = game.stop(SIGKILL);
-        ASSERT_TRUE(WIFSIGNALED(status)) << data.read("stderr.txt");
+        ASSERT_TRUE(WIFSIGNALED(status)) << data.read("background.log");
 
         const auto doc = nlohmann::json::parse(data.read("prefs.json"), nullptr, false);
         ASSERT_TRUE(doc.is_object()) << data.read("prefs.json");
@@ -151,7 +152,7 @@ TEST(Saves, KilledAtRandomFramesKeepsEveryShownPanel) {
         }
         stored_level = level;
         stored_money = money;
-        const std::string log = data.read("stderr.txt");
+        const std::string log = data.read("background.log");
         EXPECT_EQ(log.find("Preferences"), std::string::npos) << log;  // nothing set aside, no failed save
     }
     EXPECT_GE(panels, wanted_panels);
