@@ -1,5 +1,6 @@
-// Cost of a preference change (whole-file atomic save with syncs, and in memory), of a log line into a
-// full capture, and of random draws.
+// Cost of preference changes on disk: a frame of 1,000 changes costs one batched write (the counter
+// "writes/frame" shows it), a moment's synced write, and a change in memory; also a log line into a
+// full capture, and random draws.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -23,18 +24,72 @@ void fill(fr::PrefsStore& store) {
     store.set_int("IsVibrationOn", 0);
 }
 
-void BM_PrefsSetIntFile(benchmark::State& state) {
-    const fs::path dir = fs::temp_directory_path() / ("frostrun-prefs-bench-" + std::to_string(::getpid()));
+fs::path bench_dir() {
+    return fs::temp_directory_path() / ("frostrun-prefs-bench-" + std::to_string(::getpid()));
+}
+
+// One frame: 1,000 coin changes, then the frame's end. The store's clock moves a second a frame, so
+// every frame's end may write: the figure is the cost of the changes plus one write.
+void BM_PrefsThousandChangesInAFrame(benchmark::State& state) {
+    const fs::path dir = bench_dir();
+    fr::Log log;
+    log.set_echo(false);
+    double frames = 0;
+    int writes = 0;
+    {
+        double now = 0;
+        fr::PrefsStore store(std::make_unique<fr::FilePrefsBackend>(dir, log), [&now] { return now; });
+        fill(store);
+        store.save_now();
+        const int before = store.writes();
+        double money = 0;
+        for (auto _ : state) {
+            for (int i = 0; i < 1000; ++i) store.set_string("score", std::to_string(money += 1));
+            now += 1;
+            store.end_frame();
+            ++frames;
+        }
+        writes = store.writes() - before;
+    }
+    state.counters["writes/frame"] = frames > 0 ? writes / frames : 0;
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_PrefsThousandChangesInAFrame)->Unit(benchmark::kMicrosecond);
+
+// A frame inside the batching second: changes only, no write.
+void BM_PrefsChangeWithinTheSecond(benchmark::State& state) {
+    const fs::path dir = bench_dir();
+    fr::Log log;
+    {
+        fr::PrefsStore store(std::make_unique<fr::FilePrefsBackend>(dir, log), [] { return 0.0; });
+        fill(store);
+        store.end_frame();
+        int n = 0;
+        for (auto _ : state) {
+            store.set_int("Last_Level", ++n);
+            store.end_frame();
+        }
+    }
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_PrefsChangeWithinTheSecond);
+
+// A moment: the change written and synced at once (file and folder).
+void BM_PrefsSavedAtAMoment(benchmark::State& state) {
+    const fs::path dir = bench_dir();
     fr::Log log;
     {
         fr::PrefsStore store(std::make_unique<fr::FilePrefsBackend>(dir, log));
         fill(store);
         int n = 0;
-        for (auto _ : state) store.set_int("Last_Level", ++n);
+        for (auto _ : state) {
+            store.set_int("Last_Level", ++n);
+            store.save_now();
+        }
     }
     fs::remove_all(dir);
 }
-BENCHMARK(BM_PrefsSetIntFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrefsSavedAtAMoment)->Unit(benchmark::kMicrosecond);
 
 void BM_PrefsSetIntMemory(benchmark::State& state) {
     fr::PrefsStore store(std::make_unique<fr::MemoryPrefsBackend>());

@@ -33,9 +33,15 @@ void register_all_types(TypeRegistry& types) {
 GameSetup::GameSetup(const Options& options, std::uint64_t seed, bool follow_camera) {
     EngineConfig config;
     config.seed = seed;
-    const auto data_dir = options.data_dir.empty() ? default_data_dir() : options.data_dir;
-    config.make_prefs = [data_dir](Log& log) { return std::make_unique<FilePrefsBackend>(data_dir, log); };
+    data_dir_ = options.data_dir.empty() ? default_data_dir() : options.data_dir;
+    const auto data_dir = data_dir_;
+    config.make_prefs = [this, data_dir](Log& log) {
+        auto backend = std::make_unique<FilePrefsBackend>(data_dir, log);
+        folder_in_use_ = backend->folder_in_use();
+        return backend;
+    };
     engine_ = std::make_unique<Engine>(std::move(config));
+    engine_->log().set_capacity(0);  // the game reads its log nowhere; stderr has every line
     engine_->set_screen_size({options.screen_width, options.screen_height});
     register_all_types(engine_->types());
     // Services the scene relies on, created up front so none is first made inside a frame.
@@ -45,7 +51,7 @@ GameSetup::GameSetup(const Options& options, std::uint64_t seed, bool follow_cam
     auto& ads = engine_->service<AdSdk>();
     ads.configure(load_ad_settings(options.ad_config.empty() ? asset_dir() / "ads.json" : options.ad_config,
                                    engine_->log()));
-    engine_->service<AnalyticsSdk>().set_data_dir(data_dir);
+    if (!folder_in_use_) engine_->service<AnalyticsSdk>().set_data_dir(data_dir);
 }
 
 void GameSetup::real_frame(float dt) {

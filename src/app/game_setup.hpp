@@ -15,12 +15,17 @@ public:
     // has nobody looking through it, and finding the live camera is a search of every component.
     GameSetup(const Options& options, std::uint64_t seed, bool follow_camera = true);
     Engine& engine() { return *engine_; }
+    const std::filesystem::path& data_dir() const { return data_dir_; }
+    // Another game holds the data folder: this one must stop before it plays.
+    bool data_folder_in_use() const { return folder_in_use_; }
     // Loads scene 0; false (with the reason logged) when the scene data cannot be read.
     bool load_first_scene();
     // One real frame of dt seconds: the ad SDK's clock always runs; the game's frame unless an ad covers it.
     void real_frame(float dt);
 
 private:
+    std::filesystem::path data_dir_;
+    bool folder_in_use_ = false;
     std::unique_ptr<Engine> engine_;
 };
 

@@ -3,9 +3,11 @@
 #include <ostream>
 
 #include "app/autopilot.hpp"
+#include "app/exit_status.hpp"
 #include "app/game_setup.hpp"
 #include "app/level_report.hpp"
 #include "app/run_input.hpp"
+#include "app/stop_signals.hpp"
 #include "platform/input/script.hpp"
 #include "platform/sdk/ad_sdk.hpp"
 
@@ -25,7 +27,7 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err, H
         script = load_input_script(options.input_script, error);
         if (!script) {
             err << "frostrun: " << error << "\n";
-            return 2;
+            return kExitBadOptions;
         }
     }
 
@@ -35,6 +37,11 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err, H
 
     GameSetup setup(options, seed, /*follow_camera=*/false);
     Engine& engine = setup.engine();
+    if (setup.data_folder_in_use()) {
+        err << "frostrun: the data folder " << setup.data_dir() << " is in use by another frostrun game; stopping\n";
+        return kExitFolderInUse;
+    }
+    const StopSignals stop_signals;
     const float dt = 1.0f / static_cast<float>(options.fps);
 
     RunInput input;
@@ -45,7 +52,7 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err, H
     if (!options.record_script.empty()) {
         engine.set_input_observer([&](const InputEvent& e) { recorder.add(e); });
     }
-    if (!setup.load_first_scene()) return 1;
+    if (!setup.load_first_scene()) return kExitFailed;
 
     // When to stop: after --frames; once the levels asked for have been played and left; a replay once
     // its script is done and no level is under way; a bare run after ten seconds.
@@ -56,7 +63,7 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err, H
     for (int frame = 0;; ++frame) {
         if (options.frames && frame >= *options.frames) break;
         if (!options.frames && !replay && !autopilot && levels == 0 && frame >= default_frames) break;
-        if (engine.quit_requested()) break;
+        if (engine.quit_requested() || StopSignals::received()) break;
         setup.real_frame(dt);
         if (stats) {
             ++stats->frames;
@@ -74,7 +81,7 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err, H
         if ((autopilot || levels > 0) && watcher.pass_age(engine) > kStuckLevelSeconds) {
             err << "frostrun: level " << watcher.passes() << " of this run did not end within "
                 << kStuckLevelSeconds << " s; stopping\n";
-            status = 1;
+            status = kExitFailed;
             break;
         }
     }
@@ -85,8 +92,14 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err, H
         std::string error;
         if (!recorder.save(options.record_script, error)) {
             err << "frostrun: " << error << "\n";
-            return 1;
+            status = kExitFailed;
         }
+    }
+    if (const int sig = StopSignals::received(); sig && status == kExitOk) status = 128 + sig;
+    if (!engine.prefs().save_now()) {
+        err << "frostrun: progress was not saved: the data folder " << setup.data_dir()
+            << " could not be written (see the log)\n";
+        return kExitNotSaved;
     }
     return status;
 }

@@ -64,6 +64,11 @@ WindowGame::WindowGame(const Options& options, const WindowOptions& window, std:
     if (!window_) return;
 
     setup_ = std::make_unique<GameSetup>(options, seed);
+    if (setup_->data_folder_in_use()) {
+        folder_in_use_ = true;
+        error_ = "the data folder " + setup_->data_dir().string() + " is in use by another frostrun game";
+        return;
+    }
     Engine& engine = setup_->engine();
     Log& log = engine.log();
     log.info("Window: video driver " + window_->video_driver() + ", " + window_->gl_description());
@@ -100,6 +105,11 @@ WindowGame::~WindowGame() {
 void WindowGame::route(const SDL_Event& event, bool& open) {
     Engine& engine = setup_->engine();
     if (event.type == SDL_QUIT) open = false;
+    // Hidden, left or closed: what the player did so far goes to the disk now.
+    if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                                                                     event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                                                                     event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)))
+        engine.prefs().save_now();
     const auto press = input_.handle(event, engine);
     if (!press) return;
     auto& ads = engine.service<AdSdk>();

@@ -40,6 +40,7 @@ public:
     WindowGame& operator=(const WindowGame&) = delete;
 
     bool ok() const { return error_.empty(); }
+    bool folder_in_use() const { return folder_in_use_; }
     const std::string& error() const { return error_; }
 
     Engine& engine() { return setup_->engine(); }
@@ -67,6 +68,7 @@ private:
 
     std::string error_;
     std::unique_ptr<Window> window_;
+    bool folder_in_use_ = false;
     std::unique_ptr<GameSetup> setup_;
     std::unique_ptr<GameView> view_;
     RunInput run_input_;

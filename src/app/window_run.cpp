@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/exit_status.hpp"
 #include "app/level_report.hpp"
 #include "app/window_game.hpp"
 #include "platform/sdk/ad_sdk.hpp"
@@ -49,7 +50,8 @@ int run_window(const Options& options, const WindowOptions& window_options, std:
     WindowGame game(options, window_options, seed);
     if (!game.ok()) {
         err << "frostrun: " << game.error() << "\n";
-        return options.input_script.empty() ? 1 : 2;
+        if (game.folder_in_use()) return kExitFolderInUse;
+        return options.input_script.empty() ? kExitFailed : kExitBadOptions;
     }
     Engine& engine = game.engine();
     Log& log = engine.log();
@@ -133,6 +135,10 @@ int run_window(const Options& options, const WindowOptions& window_options, std:
           << percentile(frame_ms, 0.95) << " p99 " << percentile(frame_ms, 0.99) << ", first frame "
           << first_frame_ms << " ms\n";
         out << s.str();
+    }
+    if (!engine.prefs().save_now()) {
+        err << "frostrun: progress was not saved: the data folder could not be written (see the log)\n";
+        return kExitNotSaved;
     }
     return status;
 }

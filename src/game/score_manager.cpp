@@ -33,9 +33,7 @@ void ScoreManager::LoadTotal(bool report) {
     PrefsStore& prefs = engine().prefs();
     totalMoney = 0.0;
     if (!prefs.has_key(kScoreKey)) return;
-    // The store answers with the fallback when the value is of the other kind.
-    const bool isInteger = prefs.get_int(kScoreKey, 0) == prefs.get_int(kScoreKey, 1);
-    if (isInteger) {
+    if (prefs.holds_int(kScoreKey)) {
         // An integer total written by hand or by another tool.
         totalMoney = prefs.get_int(kScoreKey);
         return;

@@ -55,6 +55,7 @@ bool UIManager::Leaving() {
 }
 
 void UIManager::LeaveLevel() {
+    engine().prefs().save_at_frame_end();
     engine().load_scene(0);
 }
 

@@ -295,6 +295,7 @@ void UIManager::ShowResultPanel(GameObject* panel) {
     set_active(progressHolder, false);
     if (streakText) streakText->text.clear();
     if (panel) panel->set_active(true);
+    engine().prefs().save_at_frame_end();
 }
 
 void UIManager::ShowGameOverPanel() {

@@ -60,6 +60,7 @@ void UIManager::ClickSwitch(const char* key, void (UIManager::*toggle)(bool)) {
     PrefsStore& prefs = engine().prefs();
     if (!prefs.has_key(key)) return;
     (this->*toggle)(prefs.get_int(key) == 0);
+    prefs.save_at_frame_end();
 }
 
 void UIManager::SoundSettingClicked() {
@@ -76,8 +77,8 @@ void UIManager::VibrationSettingClicked() {
 
 void UIManager::SetupSwitch(const char* key, RectTransform* knob, void (UIManager::*toggle)(bool)) {
     PrefsStore& prefs = engine().prefs();
-    if (!prefs.has_key(key)) {
-        // First run: the knob glides from where the scene placed it.
+    if (!prefs.read_int(key)) {
+        // First run, or a value that is not an integer: the knob glides from where the scene placed it.
         prefs.set_int(key, 1);
         (this->*toggle)(true);
         return;
@@ -98,6 +99,7 @@ void UIManager::SetupSettings() {
 void UIManager::ShowSettingsPanelPanel() {
     if (Has(settingsPanel, "settingsPanel")) settingsPanel->set_active(true);
     engine().set_time_scale(0.0f);
+    engine().prefs().save_at_frame_end();
 }
 
 void UIManager::ShowSettingsMenu() {

@@ -36,13 +36,15 @@ protected:
     }
 
     ScoreManager& store() { return *ScoreManager::Instance; }
-    std::string saved() const {
+    // What the backend holds once the store has written its pending changes.
+    std::string saved() {
+        engine->prefs().save_now();
         auto it = backend->stored().find("score");
         if (it == backend->stored().end()) return "<none>";
         const auto* text = std::get_if<std::string>(&it->second);
         return text ? *text : "<not text>";
     }
-    double saved_total() const { return money_from_text(saved()).value_or(std::nan("")); }
+    double saved_total() { return money_from_text(saved()).value_or(std::nan("")); }
 
     std::unique_ptr<Engine> engine;
     MemoryPrefsBackend* backend = nullptr;
@@ -80,6 +82,7 @@ TEST_F(ScoreManagerTest, EveryChangeOfTheTotalIsStoredAtOnce) {
 
     const int saves = backend->saves();
     s.AddStageMoneyToTotal();  // stage money 0: unchanged, but written again
+    engine->prefs().save_now();
     EXPECT_EQ(backend->saves(), saves + 1);
     EXPECT_EQ(saved(), "6");
 

@@ -85,7 +85,7 @@ test("a hidden page runs no frames, is silent, and its return does not jump the 
   assert.ok(back.time - still.time < 0.3, `the game's clock moved ${back.time - still.time} s across the pause`);
 });
 
-test("preferences come from local storage; a broken entry is skipped with a warning", async () => {
+test("preferences come from local storage; a broken entry is skipped with a warning, a number kept", async () => {
   const { page } = await open(browser.context, browser.url);
   await page.evaluate(() => {
     localStorage.setItem("frostrun:Last_Level", "7");
@@ -98,8 +98,10 @@ test("preferences come from local storage; a broken entry is skipped with a warn
   await waitFor(page, () => window.frostrunPage && window.frostrunPage.firstFrameMs !== null);
   assert.equal((await state(page)).level, 7);
   assert.ok(lines.some((l) => l.includes("skipped entry 'frostrun:broken': not valid JSON")), lines.join("\n"));
-  assert.ok(lines.some((l) => l.includes("skipped entry 'frostrun:big': the number 1000000000000.0 is not a 32-bit integer")),
-    lines.join("\n"));
+  // A number beyond 32 bits is kept as its text, in storage as typed.
+  assert.ok(!lines.some((l) => l.includes("'frostrun:big'")), lines.join("\n"));
+  await frames(page, 3);
+  assert.equal(await page.evaluate(() => localStorage.getItem("frostrun:big")), "1e12");
   await page.evaluate(() => localStorage.clear());
 });
 

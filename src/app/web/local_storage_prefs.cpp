@@ -106,7 +106,13 @@ bool LocalStoragePrefsBackend::decode(const std::string& text, PrefsValue& out, 
     if (v.is_number()) {
         // An integral number such as 5.0 reads as an integer, as the file backend does.
         const double d = v.get<double>();
-        if (v.is_number_integer() && v.get<std::int64_t>() >= lo && v.get<std::int64_t>() <= hi) {
+        // An unsigned number past int64 must not wrap into range.
+        if (v.is_number_unsigned() && v.get<std::uint64_t>() <= static_cast<std::uint64_t>(hi)) {
+            out = static_cast<int>(v.get<std::uint64_t>());
+            return true;
+        }
+        if (!v.is_number_unsigned() && v.is_number_integer() && v.get<std::int64_t>() >= lo &&
+            v.get<std::int64_t>() <= hi) {
             out = static_cast<int>(v.get<std::int64_t>());
             return true;
         }
@@ -114,11 +120,10 @@ bool LocalStoragePrefsBackend::decode(const std::string& text, PrefsValue& out, 
             out = static_cast<int>(d);
             return true;
         }
-        why = "the number " + v.dump() + " is not a 32-bit integer";
-        return false;
     }
-    why = std::string("a ") + v.type_name() + " is neither an integer nor a string";
-    return false;
+    // Kept as its text: money typed as a number stays readable, and nothing is dropped.
+    out = v.dump();
+    return true;
 }
 
 PrefsMap LocalStoragePrefsBackend::load() {
@@ -144,7 +149,8 @@ PrefsMap LocalStoragePrefsBackend::load() {
     return saved_;
 }
 
-void LocalStoragePrefsBackend::save(const PrefsMap& all) {
+bool LocalStoragePrefsBackend::save(const PrefsMap& all, PrefsSave /*how*/) {
+    // The browser writes local storage through on its own; there is nothing more to sync.
     bool ok = true;
     for (const std::string& name : broken_) ok = storage_->remove(name) && ok;
     if (ok) broken_.clear();
@@ -171,9 +177,10 @@ void LocalStoragePrefsBackend::save(const PrefsMap& all) {
     }
     if (!ok) {
         failed("cannot be written");
-        return;
+        return false;
     }
     failing_ = false;
+    return true;
 }
 
 void LocalStoragePrefsBackend::failed(const std::string& what) {

@@ -9,8 +9,9 @@
 // Choices where nothing else decides:
 // - A save writes only the entries whose value changed since the last load or save, and removes the
 //   entries of deleted keys.
-// - An entry that is not valid JSON, or holds neither a 32-bit integer nor a string, is skipped with a
-//   warning and removed at the next save, as the file backend drops such entries.
+// - An entry that is not valid JSON is skipped with a warning and removed at the next save. Valid JSON
+//   that is neither a 32-bit integer nor a string (a fraction, a large number, a bool, ...) is kept as
+//   its JSON text, as the file backend keeps it, and left in storage as it stands.
 // - Storage that cannot be read or written (turned off, full, a sandboxed frame) logs one error line per
 //   run of failures; the values stay in memory and play goes on, unsaved.
 #pragma once
@@ -46,7 +47,7 @@ public:
     // The log must outlive the backend.
     LocalStoragePrefsBackend(std::unique_ptr<KeyValueStorage> storage, Log& log);
     PrefsMap load() override;
-    void save(const PrefsMap& all) override;
+    bool save(const PrefsMap& all, PrefsSave how) override;
 
     // The stored text of one value, and back (false for text that is neither).
     static std::string encode(const PrefsValue& value);

@@ -34,6 +34,7 @@ void tick() {
 
 EM_BOOL on_visibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     game->set_hidden(e->hidden != 0);
+    if (e->hidden) game->engine().prefs().save_now();  // a hidden tab may never come back
     return EM_FALSE;
 }
 
@@ -47,7 +48,8 @@ EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void*) {
 extern "C" {
 
 // {"frame", "time", "timeScale", "paused", "replaying", "screen": [w, h], "canvas": [w, h], "level",
-//  "cpuMs", "frameIntervalMs"}: the last two are means over the last 120 frames.
+//  "cpuMs", "frameIntervalMs", "score", "unsaved"}: cpuMs and frameIntervalMs are means over the last
+//  120 frames; score is the stored money text, unsaved whether changes still wait for local storage.
 EMSCRIPTEN_KEEPALIVE const char* fr_web_state() {
     if (!game) return answer(nullptr);
     fr::Engine& engine = game->engine();
@@ -60,7 +62,14 @@ EMSCRIPTEN_KEEPALIVE const char* fr_web_state() {
                    {"canvas", {game->canvas_pixels().x, game->canvas_pixels().y}},
                    {"level", engine.prefs().get_int("Last_Level", 1)},
                    {"cpuMs", game->stats().mean(game->stats().cpu_ms)},
-                   {"frameIntervalMs", game->stats().mean(game->stats().interval_ms)}});
+                   {"frameIntervalMs", game->stats().mean(game->stats().interval_ms)},
+                   {"score", engine.prefs().get_string("score", "")},
+                   {"unsaved", engine.prefs().unsaved()}});
+}
+
+// Writes the pending preference changes now: the page calls it on pagehide.
+EMSCRIPTEN_KEEPALIVE void fr_web_save() {
+    if (game) game->engine().prefs().save_now();
 }
 
 // The active object of that name: {"position": [x, y, z], "local": [x, y, z]}, or null.

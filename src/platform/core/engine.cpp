@@ -21,6 +21,7 @@ Engine::Engine(EngineConfig config) : random_(config.seed) {
     if (config.make_prefs) config.prefs = config.make_prefs(log_);
     if (!config.prefs) config.prefs = std::make_unique<MemoryPrefsBackend>();
     prefs_ = std::make_unique<PrefsStore>(std::move(config.prefs));
+    prefs_->set_log(&log_);
     log_.set_clock([this](int& frame, double& time) {
         frame = frame_count_;
         time = time_;
@@ -70,6 +71,7 @@ void Engine::frame(float unscaled_dt) {
         pending_scene_.reset();
         do_scene_load(index);
     }
+    prefs_->end_frame();
     if (render_hook_) render_hook_();
     ++frame_count_;
 }

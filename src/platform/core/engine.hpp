@@ -3,10 +3,12 @@
 //
 //   input -> pending starts -> physics steps (0..n, fixed 0.02 s of scaled time; each: fixed_update,
 //   then the services' fixed step: rigid bodies, triggers) -> pending starts -> update -> routines and
-//   delayed calls -> services' late step (tweens) -> pending destroys -> scene load -> render
+//   delayed calls -> services' late step (tweens) -> pending destroys -> scene load -> preference
+//   store's end of frame (writes when due) -> render
 //
 // A frame's delta is capped at 1/3 s so a stall never causes a burst of catch-up steps. The engine never
-// reads a wall clock: the caller passes each frame's duration (real or simulated).
+// reads a wall clock: the caller passes each frame's duration (real or simulated); only the preference
+// store reads one, to space its writes, which the game never sees.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "platform/sdk/ad_settings.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -10,6 +11,24 @@
 namespace fr {
 
 namespace {
+
+// nlohmann's message without its "[json.exception...] " prefix, its quote of the input escaped.
+std::string json_reason(const nlohmann::json::exception& e) {
+    std::string what = e.what();
+    const auto p = what.find("] ");
+    if (p != std::string::npos) what = what.substr(p + 2);
+    std::string out;
+    for (unsigned char c : what) {
+        if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        }
+    }
+    return out;
+}
 
 bool known_error_code(const std::string& code) {
     return code == "NO_FILL" || code == "NETWORK_ERROR" || code == "TIMEOUT";
@@ -35,9 +54,18 @@ bool read_number(const nlohmann::json& value, const std::string& key, double lo,
 AdSettings parse_ad_settings(std::string_view text, Log& log, std::string_view source) {
     AdSettings s;
     const std::string where(source);
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        log.error(where + ": not a JSON object; using the default ad settings");
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::out_of_range& e) {
+        log.error(where + ": a number is out of range (" + json_reason(e) + "); using the default ad settings");
+        return s;
+    } catch (const nlohmann::json::exception& e) {
+        log.error(where + ": not valid JSON (" + json_reason(e) + "); using the default ad settings");
+        return s;
+    }
+    if (!doc.is_object()) {
+        log.error(where + ": holds a JSON " + doc.type_name() + ", not an object; using the default ad settings");
         return s;
     }
     constexpr double kLongest = 3600;  // an hour: anything longer is a typo
@@ -94,6 +122,11 @@ AdSettings parse_ad_settings(std::string_view text, Log& log, std::string_view s
 }
 
 AdSettings load_ad_settings(const std::filesystem::path& file, Log& log) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        log.error("The ad settings path " + file.string() + " is a folder, not a file; using the default ad settings");
+        return {};
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         log.error("Cannot read the ad settings file " + file.string() + "; using the default ad settings");

@@ -1,5 +1,7 @@
 #include "platform/sdk/analytics_sdk.hpp"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -47,6 +49,7 @@ void AnalyticsSdk::add_progression_event(ProgressionStatus status, const std::st
     e.progression = progression;
     e.time = engine_.time();
     if (level_source_) e.level = level_source_();
+    if (events_.size() >= kKeptEvents) events_.erase(events_.begin(), events_.begin() + kKeptEvents / 2);
     events_.push_back(e);
     if (dir_.empty()) return;
 
@@ -61,15 +64,27 @@ void AnalyticsSdk::add_progression_event(ProgressionStatus status, const std::st
 }
 
 bool AnalyticsSdk::write(const std::string& line, std::string& why) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (out_.is_open() && file_bytes_ + line.size() > kMaxFileBytes) {
+        out_.close();
+        fs::rename(file(), dir_ / kOlderFileName, ec);
+        if (ec) {
+            why = "cannot set the full file aside: " + ec.message();
+            return false;
+        }
+    }
     if (!out_.is_open()) {
-        std::error_code ec;
-        std::filesystem::create_directories(dir_, ec);
+        fs::create_directories(dir_, ec);
+        const bool created = !fs::exists(file(), ec);
         errno = 0;
         out_.open(file(), std::ios::out | std::ios::app | std::ios::binary);
         if (!out_.is_open()) {
             why = errno ? std::strerror(errno) : "cannot open the file";
             return false;
         }
+        file_bytes_ = created ? 0 : fs::file_size(file(), ec);
+        if (ec) file_bytes_ = 0;
     }
     errno = 0;
     out_.write(line.data(), static_cast<std::streamsize>(line.size()));
@@ -77,8 +92,12 @@ bool AnalyticsSdk::write(const std::string& line, std::string& why) {
     if (!out_.good()) {
         why = errno ? std::strerror(errno) : "write failed";
         out_.clear();
+        out_.close();
+        struct stat st {};
+        if (::stat(file().c_str(), &st) == 0 && st.st_size == 0) fs::remove(file(), ec);  // a full disk
         return false;
     }
+    file_bytes_ += line.size();
     return true;
 }
 

@@ -4,11 +4,17 @@
 // with the scaled game time and the level the host names through its level source (null without one).
 // Each line is written and flushed when the event is sent, so a crash loses nothing already reported.
 //
+// The file is capped: once it passes kMaxFileBytes it becomes analytics.jsonl.1 (replacing an older
+// one) and a new file starts, so the folder never holds more than about twice the cap.
+//
 // Choices: initialising again only counts; an event sent before the first initialise is dropped with a
 // warning, as a real SDK drops it; a write failure is logged once per run of failures (again after a
-// write has succeeded) and play goes on. Without a data folder events are only kept in memory.
+// write has succeeded) and play goes on, and a file still empty after a failed write (a full disk) is
+// removed rather than left behind. Without a data folder events are only kept in memory; the
+// newest kKeptEvents stay readable through events().
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,6 +39,9 @@ struct ProgressionEvent {
 class AnalyticsSdk : public EngineService {
 public:
     static constexpr const char* kFileName = "analytics.jsonl";
+    static constexpr const char* kOlderFileName = "analytics.jsonl.1";
+    static constexpr std::uintmax_t kMaxFileBytes = 256 * 1024;
+    static constexpr std::size_t kKeptEvents = 1000;
 
     explicit AnalyticsSdk(Engine& engine) : engine_(engine) {}
 
@@ -46,7 +55,7 @@ public:
     int initialize_count() const { return initialize_count_; }
     void add_progression_event(ProgressionStatus status, const std::string& progression);
 
-    // Every event sent in this run (also those that could not be written).
+    // The newest events of this run, up to kKeptEvents (also those that could not be written).
     const std::vector<ProgressionEvent>& events() const { return events_; }
     static std::string to_json_line(const ProgressionEvent& event);
 
@@ -59,6 +68,7 @@ private:
     int initialize_count_ = 0;
     std::vector<ProgressionEvent> events_;
     std::ofstream out_;
+    std::uintmax_t file_bytes_ = 0;  // the open file's size
     bool failing_ = false;
 };
 

@@ -51,8 +51,10 @@ TEST(AdSettings, BadValuesAreReportedAndKeepTheirDefaults) {
         {R"({"load_errors": {"BAD_CODE": 1}})", "\"load_errors\" must map"},
         {R"({"load_errors": {"NO_FILL": 0}})", "\"load_errors\" must map"},
         {R"({"fil_rate": 0.2})", "unknown setting \"fil_rate\""},
-        {R"([1, 2])", "not a JSON object"},
-        {R"({"fill_rate": )", "not a JSON object"},
+        {R"([1, 2])", "holds a JSON array, not an object"},
+        {R"({"fill_rate": )", "not valid JSON (parse error at line 1, column 15"},
+        {R"({"fill_rate": 1e999})", "a number is out of range (number overflow parsing '1e999')"},
+        {"{\"x\": \"\xff\"}", "not valid JSON ("},
     };
     for (const Case& c : cases) {
         Log log;
@@ -61,6 +63,7 @@ TEST(AdSettings, BadValuesAreReportedAndKeepTheirDefaults) {
         ASSERT_EQ(log.lines().size(), 1u) << c.text;
         EXPECT_NE(log.lines()[0].text.find(c.complaint), std::string::npos) << log.lines()[0].text;
         EXPECT_EQ(log.lines()[0].text.rfind("ads.json", 0), 0u) << log.lines()[0].text;
+        for (unsigned char ch : log.lines()[0].text) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << log.lines()[0].text;
         EXPECT_EQ(s.fill_rate, d.fill_rate);
         EXPECT_EQ(s.display_failure_rate, d.display_failure_rate);
         EXPECT_EQ(s.load_latency_s, d.load_latency_s);
@@ -77,6 +80,12 @@ TEST(AdSettings, AMissingFileGivesDefaultsAndTheShippedFileIsClean) {
     EXPECT_EQ(missing.fill_rate, AdSettings{}.fill_rate);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+
+    log.clear();
+    const AdSettings folder = load_ad_settings(source_dir() / "data", log);
+    EXPECT_EQ(folder.fill_rate, AdSettings{}.fill_rate);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].text.find("is a folder, not a file"), std::string::npos) << log.lines()[0].text;
 
     log.clear();
     const AdSettings shipped = load_ad_settings(source_dir() / "data/ads.json", log);

@@ -95,6 +95,40 @@ TEST_F(AnalyticsSdkTest, AWriteFailureIsLoggedOnceAndPlayGoesOn) {
     EXPECT_EQ(nlohmann::json::parse(lines[0])["progression"], "y");
 }
 
+// A full disk (here /dev/full behind the file's name) leaves no empty file behind.
+TEST_F(AnalyticsSdkTest, AFullDiskLeavesNoEmptyFile) {
+    std::filesystem::create_directories(dir);
+    std::error_code ec;
+    std::filesystem::create_symlink("/dev/full", dir / "analytics.jsonl", ec);
+    if (ec) GTEST_SKIP() << "no /dev/full to stand in for a full disk";
+    sdk.set_data_dir(dir);
+    sdk.initialize();
+    sdk.add_progression_event(ProgressionStatus::Start, "x");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "analytics.jsonl")));
+    int errors = 0;
+    for (auto& line : engine.log().lines()) errors += line.level == LogLevel::Error;
+    EXPECT_EQ(errors, 1);
+}
+
+// The file turns over at its cap and memory keeps only the newest events: a long run stays flat.
+TEST_F(AnalyticsSdkTest, FileAndMemoryAreCapped) {
+    sdk.set_data_dir(dir);
+    sdk.initialize();
+    const std::string name(200, 'n');
+    const int events = 3000;
+    for (int i = 0; i < events; ++i) sdk.add_progression_event(ProgressionStatus::Complete, name + std::to_string(i));
+    EXPECT_LE(sdk.events().size(), AnalyticsSdk::kKeptEvents);
+    EXPECT_EQ(sdk.events().back().progression, name + std::to_string(events - 1));
+    const auto current = std::filesystem::file_size(dir / "analytics.jsonl");
+    const auto older = std::filesystem::file_size(dir / "analytics.jsonl.1");
+    EXPECT_LE(current, AnalyticsSdk::kMaxFileBytes);
+    EXPECT_LE(older, AnalyticsSdk::kMaxFileBytes);
+    EXPECT_GT(older, AnalyticsSdk::kMaxFileBytes / 2);
+    const auto lines = read_lines(dir / "analytics.jsonl");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(nlohmann::json::parse(lines.back())["progression"], name + std::to_string(events - 1));
+}
+
 TEST_F(AnalyticsSdkTest, EventsBeforeInitialiseAreDroppedWithAWarning) {
     sdk.set_data_dir(dir);
     sdk.add_progression_event(ProgressionStatus::Start, "early");

@@ -107,7 +107,12 @@ export async function tapControl(page, name) {
   await page.touchscreen.tap(box.x + rect.x + rect.width / 2, box.y + rect.y + rect.height / 2);
 }
 
+// Pictures of the steps for docs/screenshots/, only when asked for (FROSTRUN_WEB_SHOTS=1), so a test
+// run leaves the tree as it was.
+export const shotsWanted = ["1", "yes", "true"].includes(process.env.FROSTRUN_WEB_SHOTS || "");
+
 export async function screenshot(page, name) {
+  if (!shotsWanted) return;
   fs.mkdirSync(screenshotDir, { recursive: true });
   await page.screenshot({ path: path.join(screenshotDir, name) });
 }
