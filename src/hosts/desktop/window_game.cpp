@@ -1,0 +1,180 @@
+#include "hosts/desktop/window_game.hpp"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+#include "engine/media/audio_output.hpp"
+#include "engine/media/open_url.hpp"
+#include "engine/sdk/ad_sdk.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "render/openal_output.hpp"
+#include "game/ui/ui_manager.hpp"
+
+extern char** environ;
+
+namespace fr {
+
+namespace {
+
+std::vector<std::filesystem::path> font_candidates() {
+    std::vector<std::filesystem::path> out;
+    if (const char* f = std::getenv("FROSTRUN_FONT"); f && *f) out.emplace_back(f);
+    out.push_back(asset_dir() / "fonts" / "DejaVuSans-Bold.ttf");
+    out.push_back(asset_dir() / "fonts" / "DejaVuSans.ttf");
+    out.emplace_back("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    out.emplace_back("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    return out;
+}
+
+// Starts the system's opener on a checked link, without a shell.
+void open_with_system(const std::string& url) {
+    pid_t pid = 0;
+    std::string program = "xdg-open";
+    std::string link = url;
+    char* argv[] = {program.data(), link.data(), nullptr};
+    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) == 0) {
+        std::thread([pid] {
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }).detach();
+    }
+}
+
+glm::ivec2 default_window_size() {
+    SDL_Rect usable{0, 0, 720, 1280};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return {720, 1280};
+    const int h = std::clamp(static_cast<int>(usable.h * 0.92), 320, 1280);
+    return {h * 9 / 16, h};
+}
+
+}  // namespace
+
+WindowGame::WindowGame(const Options& options, const WindowOptions& window, std::uint64_t seed) {
+    dt_ = 1.0f / static_cast<float>(options.fps);
+    // Baking the font's glyphs takes a while; it needs no GL, so it runs while the window opens.
+    std::string font_problem;
+    auto font_job = std::async(
+        std::launch::async, [&font_problem] { return GameView::load_font(font_candidates(), font_problem); });
+    std::optional<InputScript> script;
+    if (!options.input_script.empty()) {
+        script = load_input_script(options.input_script, error_);
+        if (!script) return;
+    }
+    if (SDL_Init(0) != 0) {
+        error_ = SDL_GetError();
+        return;
+    }
+    WindowConfig config;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        config.size = window.size.value_or(default_window_size());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    config.fullscreen = window.fullscreen;
+    window_ = Window::open(config, error_);
+    if (!window_) return;
+
+    setup_ = std::make_unique<GameSetup>(options, seed);
+    Engine& engine = setup_->engine();
+    Log& log = engine.log();
+    log.info("Window: video driver " + window_->video_driver() + ", " + window_->gl_description());
+
+    std::string why;
+    if (auto sound = OpenAlOutput::open(why)) {
+        engine.service<AudioService>().set_output(std::move(sound));
+    } else {
+        log.info("Sound: " + why + "; running muted");
+    }
+    if (!window_->offscreen()) engine.service<UrlOpener>().set_hook(open_with_system);
+
+    run_input_.attach(engine, options, std::move(script), dt_);
+    engine.service<AdSdk>().set_viewer(run_input_.scripted() ? AdSdk::Viewer::Headless
+                                                              : AdSdk::Viewer::Person);
+    if (!options.record_script.empty())
+        engine.set_input_observer([this](const InputEvent& e) { recorder_.add(e); });
+    engine.service<TouchList>();
+
+    view_ = std::make_unique<GameView>();
+    std::optional<Font> font = font_job.get();
+    if (!view_->init(std::move(font), font_problem, log, error_)) return;
+    if (!setup_->load_first_scene()) error_ = "the scene cannot be loaded (see the log)";
+}
+
+WindowGame::~WindowGame() {
+    if (setup_) setup_->engine().service<AudioService>().set_output(nullptr);
+    view_.reset();  // its GL objects go before the context
+    window_.reset();
+    setup_.reset();
+    SDL_Quit();
+}
+
+void WindowGame::route(const SDL_Event& event, bool& open) {
+    Engine& engine = setup_->engine();
+    if (event.type == SDL_QUIT) open = false;
+    const auto press = input_.handle(event, engine);
+    if (!press) return;
+    auto& ads = engine.service<AdSdk>();
+    const AdLayout ad = ad_layout(glm::vec2(engine.screen_size()));
+    // A full-screen ad takes every tap; a shown banner takes the taps that start on it.
+    if (ads.full_screen_overlay()) {
+        if (press->kind == InputEvent::Kind::Up) {
+            if (AdLayout::inside(press->at, ad.close_min, ad.close_max)) {
+                ads.close_full_screen_ad();
+            } else {
+                ads.click_full_screen_ad();
+            }
+        }
+        return;
+    }
+    if (!input_.pointer_held() && AdLayout::inside(press->at, ad.banner_min, ad.banner_max)) {
+        for (const AdViewState& v : ads.views()) {
+            if (v.format != AdFormat::Banner || !v.shown || !v.loaded) continue;
+            if (press->kind == InputEvent::Kind::Up) ads.banner().click(v.ad_unit);
+            return;
+        }
+    }
+    input_.forward(*press, engine);
+}
+
+bool WindowGame::frame(bool draw) {
+    Engine& engine = setup_->engine();
+    const glm::ivec2 drawable = window_->drawable_size();
+    box_ = Letterbox::fit(drawable, engine.screen_size());
+    input_.set_geometry(box_, window_->window_size(), drawable);
+    bool open = true;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) route(event, open);
+    input_.flush_motion(engine);
+    if (input_.escape_pressed() && !engine.service<AdSdk>().full_screen_ad_showing()) {
+        InputEvent click;
+        click.kind = InputEvent::Kind::Click;
+        click.name = engine.find_object("SettingsClose") ? "SettingsClose" : "Settings";
+        engine.queue_input(click);
+    }
+
+    // The wall clock only measures here (for --stats and the benchmark); the game never sees it.
+    const auto game_start = std::chrono::steady_clock::now();
+    setup_->real_frame(dt_);
+    const auto draw_start = std::chrono::steady_clock::now();
+
+    if (!draw) {
+        view_->skip(engine, dt_);
+        game_ms_ = std::chrono::duration<double, std::milli>(draw_start - game_start).count();
+        draw_ms_ = 0;
+        return open;
+    }
+    UiHints hints;
+    if (UIManager* ui = UIManager::ins.get(); ui && ui->luckWheelController)
+        hints.wheel_controller = &ui->luckWheelController->game_object();
+    view_->draw(engine, drawable, box_, dt_, hints);
+    const auto end = std::chrono::steady_clock::now();
+    game_ms_ = std::chrono::duration<double, std::milli>(draw_start - game_start).count();
+    draw_ms_ = std::chrono::duration<double, std::milli>(end - draw_start).count();
+    return open;
+}
+
+}  // namespace fr
