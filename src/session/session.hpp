@@ -1,32 +1,75 @@
-// Builds an Engine for a run: seed, save folder, component types, the scene from data/.
+// Session: one run of the game, the same in every host. It builds the engine and the game's services
+// from what the host hands it (SessionHooks), loads the first scene and runs one real frame at a time;
+// the host makes the hooks, pumps its own events into the engine's input and calls frame().
+//
+// The rules every host shares live here once:
+// - A full-screen ad covers the game as it covers an app on a phone: the ad SDK's clock always runs, the
+//   game's frame only while no full-screen ad shows (frame()).
+// - Escape clicks "SettingsClose" when the settings panel shows it, else "Settings", unless a full-screen
+//   ad covers the game (press_escape()).
+// - A pointer press goes to a full-screen ad first (its close control, else the ad), then to a shown
+//   banner when the press starts on it, and only then to the game (take_press()).
+// - The first sound device plays the clips; without one the run is muted with one log line
+//   (open_audio()).
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 
-#include "session/options.hpp"
+#include "engine/base/prefs.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/input/input.hpp"
+#include "render/ui_pass.hpp"
+#include "session/options.hpp"
 
 namespace fr {
 
-class GameSetup {
+// What a host provides: where the preferences and the analytics file live, how a link opens.
+struct SessionHooks {
+    // The preference store's backend; empty: a file in --data-dir (else the default data folder).
+    std::function<std::unique_ptr<PrefsBackend>(Log&)> make_prefs;
+    // The analytics SDK's folder; empty: the same data folder.
+    std::filesystem::path analytics_dir;
+    // Opens a checked http(s) link; empty: links are only logged.
+    std::function<void(const std::string&)> open_url;
+    // Without it the main camera is never moved to the live virtual camera: a headless run has nobody
+    // looking through it, and finding the live camera is a search of every component.
+    bool follow_camera = true;
+};
+
+class Session {
 public:
-    // Without `follow_camera` the main camera is never moved to the live virtual camera: a headless run
-    // has nobody looking through it, and finding the live camera is a search of every component.
-    GameSetup(const Options& options, std::uint64_t seed, bool follow_camera = true);
+    Session(const Options& options, std::uint64_t seed, SessionHooks hooks = {});
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
     Engine& engine() { return *engine_; }
     // Loads scene 0; false (with the reason logged) when the scene data cannot be read.
     bool load_first_scene();
-    // One real frame of dt seconds: the ad SDK's clock always runs; the game's frame unless an ad covers it.
-    void real_frame(float dt);
+    // Plays the game's sounds on the first sound device (see above).
+    void open_audio();
+    // One real frame of dt seconds (see above).
+    void frame(float dt);
+    // Escape from the host's keyboard (see above).
+    void press_escape();
+    // A pointer press or release in game screen pixels; true when an ad on screen took it. `pointer_held`:
+    // the game already holds the pointer from an earlier press (a drag never ends on a banner).
+    bool take_press(InputEvent::Kind kind, glm::vec2 at, bool pointer_held);
+    // What the renderer is told about the game's interface this frame.
+    UiHints ui_hints();
 
 private:
     std::unique_ptr<Engine> engine_;
+    bool audio_open_ = false;
 };
 
 void register_all_types(TypeRegistry& types);
 
-// The folder with the game's own data (scene files, fonts): $FROSTRUN_ASSETS, else the build's source tree.
+// The folder with the game's own data (scene files, fonts): $FROSTRUN_ASSETS, else the build's.
 std::filesystem::path asset_dir();
 
 }  // namespace fr

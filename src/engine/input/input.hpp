@@ -35,6 +35,15 @@ struct InputEvent {
     float x = 0, y = 0;
     std::string name;  // key name or control name
 
+    // A Down, Move or Up of the primary pointer at `at` (pixels).
+    static InputEvent pointer(Kind kind, glm::vec2 at) {
+        InputEvent e;
+        e.kind = kind;
+        e.x = at.x;
+        e.y = at.y;
+        return e;
+    }
+
     bool operator==(const InputEvent&) const = default;
 };
 

@@ -11,9 +11,7 @@
 #include "engine/media/audio_output.hpp"
 #include "engine/media/open_url.hpp"
 #include "engine/sdk/ad_sdk.hpp"
-#include "engine/ui/rect_transform.hpp"
-#include "render/openal_output.hpp"
-#include "game/ui/ui_manager.hpp"
+#include "session/run_policy.hpp"
 
 extern char** environ;
 
@@ -78,70 +76,45 @@ WindowGame::WindowGame(const Options& options, const WindowOptions& window, std:
     window_ = Window::open(config, error_);
     if (!window_) return;
 
-    setup_ = std::make_unique<GameSetup>(options, seed);
-    Engine& engine = setup_->engine();
+    SessionHooks hooks;
+    if (!window_->offscreen()) hooks.open_url = open_with_system;
+    session_ = std::make_unique<Session>(options, seed, std::move(hooks));
+    Engine& engine = session_->engine();
     Log& log = engine.log();
     log.info("Window: video driver " + window_->video_driver() + ", " + window_->gl_description());
-
-    std::string why;
-    if (auto sound = OpenAlOutput::open(why)) {
-        engine.service<AudioService>().set_output(std::move(sound));
-    } else {
-        log.info("Sound: " + why + "; running muted");
-    }
-    if (!window_->offscreen()) engine.service<UrlOpener>().set_hook(open_with_system);
+    session_->open_audio();
 
     run_input_.attach(engine, options, std::move(script), dt_);
     engine.service<AdSdk>().set_viewer(run_input_.scripted() ? AdSdk::Viewer::Headless
                                                               : AdSdk::Viewer::Person);
-    if (!options.record_script.empty())
-        engine.set_input_observer([this](const InputEvent& e) { recorder_.add(e); });
+    RunPolicy::record(options, engine, recorder_);
     engine.service<TouchList>();
 
     view_ = std::make_unique<GameView>();
     std::optional<Font> font = font_job.get();
     if (!view_->init(std::move(font), font_problem, log, error_)) return;
-    if (!setup_->load_first_scene()) error_ = "the scene cannot be loaded (see the log)";
+    if (!session_->load_first_scene()) error_ = "the scene cannot be loaded (see the log)";
 }
 
 WindowGame::~WindowGame() {
-    if (setup_) setup_->engine().service<AudioService>().set_output(nullptr);
+    if (session_) session_->engine().service<AudioService>().set_output(nullptr);
     view_.reset();  // its GL objects go before the context
     window_.reset();
-    setup_.reset();
+    session_.reset();
     SDL_Quit();
 }
 
 void WindowGame::route(const SDL_Event& event, bool& open) {
-    Engine& engine = setup_->engine();
+    Engine& engine = session_->engine();
     if (event.type == SDL_QUIT) open = false;
     const auto press = input_.handle(event, engine);
     if (!press) return;
-    auto& ads = engine.service<AdSdk>();
-    const AdLayout ad = ad_layout(glm::vec2(engine.screen_size()));
-    // A full-screen ad takes every tap; a shown banner takes the taps that start on it.
-    if (ads.full_screen_overlay()) {
-        if (press->kind == InputEvent::Kind::Up) {
-            if (AdLayout::inside(press->at, ad.close_min, ad.close_max)) {
-                ads.close_full_screen_ad();
-            } else {
-                ads.click_full_screen_ad();
-            }
-        }
-        return;
-    }
-    if (!input_.pointer_held() && AdLayout::inside(press->at, ad.banner_min, ad.banner_max)) {
-        for (const AdViewState& v : ads.views()) {
-            if (v.format != AdFormat::Banner || !v.shown || !v.loaded) continue;
-            if (press->kind == InputEvent::Kind::Up) ads.banner().click(v.ad_unit);
-            return;
-        }
-    }
+    if (session_->take_press(press->kind, press->at, input_.pointer_held())) return;
     input_.forward(*press, engine);
 }
 
 bool WindowGame::frame(bool draw) {
-    Engine& engine = setup_->engine();
+    Engine& engine = session_->engine();
     const glm::ivec2 drawable = window_->drawable_size();
     box_ = Letterbox::fit(drawable, engine.screen_size());
     input_.set_geometry(box_, window_->window_size(), drawable);
@@ -149,16 +122,11 @@ bool WindowGame::frame(bool draw) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) route(event, open);
     input_.flush_motion(engine);
-    if (input_.escape_pressed() && !engine.service<AdSdk>().full_screen_ad_showing()) {
-        InputEvent click;
-        click.kind = InputEvent::Kind::Click;
-        click.name = engine.find_object("SettingsClose") ? "SettingsClose" : "Settings";
-        engine.queue_input(click);
-    }
+    if (input_.escape_pressed()) session_->press_escape();
 
     // The wall clock only measures here (for --stats and the benchmark); the game never sees it.
     const auto game_start = std::chrono::steady_clock::now();
-    setup_->real_frame(dt_);
+    session_->frame(dt_);
     const auto draw_start = std::chrono::steady_clock::now();
 
     if (!draw) {
@@ -167,10 +135,7 @@ bool WindowGame::frame(bool draw) {
         draw_ms_ = 0;
         return open;
     }
-    UiHints hints;
-    if (UIManager* ui = UIManager::ins.get(); ui && ui->luckWheelController)
-        hints.wheel_controller = &ui->luckWheelController->game_object();
-    view_->draw(engine, drawable, box_, dt_, hints);
+    view_->draw(engine, drawable, box_, dt_, session_->ui_hints());
     const auto end = std::chrono::steady_clock::now();
     game_ms_ = std::chrono::duration<double, std::milli>(draw_start - game_start).count();
     draw_ms_ = std::chrono::duration<double, std::milli>(end - draw_start).count();

@@ -5,11 +5,9 @@
 // What drives the game: the window's own mouse, fingers and keys, plus an input script or the autopilot
 // when the options ask for one (then full-screen ads close themselves as in a headless run, so the run
 // matches one; otherwise a person closes them with the close control). Each frame advances the game by
-// 1/fps through GameSetup::real_frame, so the game pauses while an ad covers it. Escape clicks
-// "SettingsClose" when the settings panel shows it, else "Settings".
+// 1/fps through Session::frame; Escape, taps on an ad and the sound follow the Session's rules.
 //
-// Choices: the first sound device OpenAL offers plays the clips; without one the run is muted with one
-// log line. Links open through xdg-open, started without a shell, except offscreen where they are only
+// Choices: links open through xdg-open, started without a shell, except offscreen where they are only
 // logged.
 #pragma once
 
@@ -42,7 +40,7 @@ public:
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
 
-    Engine& engine() { return setup_->engine(); }
+    Engine& engine() { return session_->engine(); }
     Window& window() { return *window_; }
     const GameView& view() const { return *view_; }
     ScriptInputSource* replay() { return run_input_.replay ? &*run_input_.replay : nullptr; }
@@ -67,7 +65,7 @@ private:
 
     std::string error_;
     std::unique_ptr<Window> window_;
-    std::unique_ptr<GameSetup> setup_;
+    std::unique_ptr<Session> session_;
     std::unique_ptr<GameView> view_;
     RunInput run_input_;
     InputRecorder recorder_;

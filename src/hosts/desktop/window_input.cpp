@@ -154,23 +154,13 @@ std::optional<WindowInput::Press> WindowInput::handle(const SDL_Event& e, Engine
 
 void WindowInput::forward(const Press& press, Engine& engine) {
     flush_motion(engine);
-    InputEvent ev;
-    ev.kind = press.kind;
-    ev.x = press.at.x;
-    ev.y = press.at.y;
-    engine.queue_input(ev);
+    engine.queue_input(InputEvent::pointer(press.kind, press.at));
     held_ = press.kind == InputEvent::Kind::Down;
 }
 
 void WindowInput::flush_motion(Engine& engine) {
     if (!pending_move_) return;
-    if (held_) {
-        InputEvent ev;
-        ev.kind = InputEvent::Kind::Move;
-        ev.x = pending_move_->x;
-        ev.y = pending_move_->y;
-        engine.queue_input(ev);
-    }
+    if (held_) engine.queue_input(InputEvent::pointer(InputEvent::Kind::Move, *pending_move_));
     pending_move_.reset();
 }
 

@@ -8,19 +8,8 @@
 #include "session/session.hpp"
 #include "hosts/web/local_storage_prefs.hpp"
 #include "hosts/web/page.hpp"
-#include "content/scene_loader.hpp"
-#include "engine/media/audio_output.hpp"
-#include "engine/media/camera_brain.hpp"
-#include "engine/media/open_url.hpp"
 #include "engine/sdk/ad_sdk.hpp"
-#include "engine/sdk/ad_settings.hpp"
-#include "engine/sdk/analytics_sdk.hpp"
-#include "engine/tween/tweens.hpp"
-#include "engine/ui/event_system.hpp"
-#include "engine/ui/rect_transform.hpp"
 #include "render/game_view.hpp"
-#include "render/openal_output.hpp"
-#include "game/ui/ui_manager.hpp"
 
 namespace fr {
 
@@ -59,28 +48,19 @@ struct WebGame::View {
 WebGame::WebGame(const Options& options, std::uint64_t seed, std::optional<InputScript> script,
                  bool fast_replay)
     : options_(options),
-      engine_([&] {
-          EngineConfig config;
-          config.seed = seed;
-          config.make_prefs = [](Log& log) {
+      session_(std::make_unique<Session>(options, seed, [] {
+          SessionHooks hooks;
+          hooks.make_prefs = [](Log& log) {
               return std::make_unique<LocalStoragePrefsBackend>(make_local_storage(), log);
           };
-          return std::make_unique<Engine>(std::move(config));
-      }()),
-      input_(*engine_),
+          hooks.analytics_dir = "/analytics";
+          hooks.open_url = [](const std::string& url) { web::open_in_new_tab(url); };
+          return hooks;
+      }())),
+      input_(session_->engine()),
       fast_replay_(fast_replay),
       view_(std::make_unique<View>()) {
-    Engine& engine = *engine_;
-    engine.set_screen_size({options.screen_width, options.screen_height});
-    register_all_types(engine.types());
-    // The same services as the desktop's set-up, created up front so none is first made inside a frame.
-    engine.service<Tweens>();
-    engine.service<EventSystem>();
-    engine.service<CameraBrain>();
-    engine.service<AdSdk>().configure(load_ad_settings(
-        options.ad_config.empty() ? asset_dir() / "ads.json" : options.ad_config, engine.log()));
-    engine.service<AnalyticsSdk>().set_data_dir("/analytics");
-    engine.service<UrlOpener>().set_hook([](const std::string& url) { web::open_in_new_tab(url); });
+    Engine& engine = session_->engine();
     if (script) {
         replay_.emplace(std::move(*script));
         engine.set_input_source(&*replay_);
@@ -88,60 +68,20 @@ WebGame::WebGame(const Options& options, std::uint64_t seed, std::optional<Input
     }
     // A replay closes its ads by itself, as the run it was recorded from did; a person closes them.
     engine.service<AdSdk>().set_viewer(replay_ ? AdSdk::Viewer::Headless : AdSdk::Viewer::Person);
-    input_.set_press_filter([this](InputEvent::Kind kind, glm::vec2 at) { return route_press(kind, at); });
-}
-
-bool WebGame::route_press(InputEvent::Kind kind, glm::vec2 at) {
-    // A full-screen ad takes every tap; a shown banner takes the taps on it.
-    auto& ads = engine_->service<AdSdk>();
-    const AdLayout layout = ad_layout(glm::vec2(engine_->screen_size()));
-    if (ads.full_screen_overlay()) {
-        if (kind == InputEvent::Kind::Up) {
-            if (AdLayout::inside(at, layout.close_min, layout.close_max)) {
-                ads.close_full_screen_ad();
-            } else {
-                ads.click_full_screen_ad();
-            }
-        }
-        return true;
-    }
-    bool on_banner = false;
-    for (const AdViewState& v : ads.views()) {
-        if (v.format == AdFormat::Banner && v.shown && v.loaded &&
-            AdLayout::inside(at, layout.banner_min, layout.banner_max)) {
-            on_banner = true;
-            if (kind == InputEvent::Kind::Up) ads.banner().click(v.ad_unit);
-        }
-    }
-    return on_banner;
+    input_.set_press_filter([this](InputEvent::Kind kind, glm::vec2 at, bool held) {
+        return session_->take_press(kind, at, held);
+    });
+    input_.set_escape([this] { session_->press_escape(); });
 }
 
 WebGame::~WebGame() = default;
 
 bool WebGame::start() {
-    view_->open(engine_->log());
-    std::string why;
-    if (auto sound = OpenAlOutput::open(why)) {
-        engine_->service<AudioService>().set_output(std::move(sound));
-    } else {
-        engine_->log().info("Sound: " + why + "; running muted");
-    }
+    view_->open(session_->engine().log());
+    session_->open_audio();
     input_.install();
     fit_canvas();
-    const std::filesystem::path data = asset_dir();
-    if (!std::filesystem::exists(data / "scene/main.json")) {
-        engine_->log().warning("No scene data in this build; running an empty scene");
-        engine_->add_scene([](Engine&) {});
-        engine_->load_scene_now(0);
-        return true;
-    }
-    auto added = add_scene_file(*engine_, data, "scene/main.json");
-    if (!added.ok()) {
-        engine_->log().error("The scene cannot be loaded:\n" + added.message());
-        return false;
-    }
-    engine_->load_scene_now(0);
-    return true;
+    return session_->load_first_scene();
 }
 
 void WebGame::fit_canvas() {
@@ -151,10 +91,10 @@ void WebGame::fit_canvas() {
         glm::max(glm::ivec2(std::lround(css.x * ratio), std::lround(css.y * ratio)), glm::ivec2(1));
     web::set_canvas_pixels(pixels);
     canvas_pixels_ = pixels;
-    if (!replay_ || input_.live()) engine_->set_screen_size(live_screen(pixels, options_));
+    if (!replay_ || input_.live()) session_->engine().set_screen_size(live_screen(pixels, options_));
     ScreenMap map;
     map.pixel_ratio = static_cast<float>(ratio);
-    map.box = Letterbox::fit(pixels, engine_->screen_size());
+    map.box = Letterbox::fit(pixels, session_->engine().screen_size());
     input_.set_map(map);
 }
 
@@ -184,14 +124,11 @@ void WebGame::set_hidden(bool hidden) {
 }
 
 void WebGame::step(float dt) {
-    // A full-screen ad covers the game as it covers an app on a phone: the game waits, the ad goes on.
-    auto& ads = engine_->service<AdSdk>();
-    ads.real_frame(dt);
-    if (!ads.full_screen_ad_showing()) engine_->frame(dt);
-    if (replay_ && !input_.live() && replay_->finished(engine_->frame_count())) {
+    session_->frame(dt);
+    if (replay_ && !input_.live() && replay_->finished(session_->engine().frame_count())) {
         // The script has ended: the page plays live from here, on its own clock and input.
         input_.set_live(true);
-        engine_->service<AdSdk>().set_viewer(AdSdk::Viewer::Person);
+        session_->engine().service<AdSdk>().set_viewer(AdSdk::Viewer::Person);
         last_ms_.reset();
     }
 }
@@ -216,11 +153,7 @@ void WebGame::tick(double now_ms) {
         step(drawn_dt);
     }
     if (view_->ready) {
-        UiHints hints;
-        if (UIManager* ui = UIManager::ins.get(); ui && ui->luckWheelController) {
-            hints.wheel_controller = &ui->luckWheelController->game_object();
-        }
-        view_->view.draw(*engine_, canvas_pixels_, input_.map().box, drawn_dt, hints);
+        view_->view.draw(session_->engine(), canvas_pixels_, input_.map().box, drawn_dt, session_->ui_hints());
     }
     stats_.cpu_ms[stats_.next] = emscripten_get_now() - tick_start;
     stats_.next = (stats_.next + 1) % FrameStats::kFrames;

@@ -1,6 +1,6 @@
-// WebGame: the game in a browser tab. Builds the engine as the desktop does (same types, services and
-// scene) but keeps the preferences in local storage, then runs one engine frame per animation frame of
-// the page, sizing the canvas from its CSS size times the device pixel ratio before each one.
+// WebGame: the game in a browser tab. A Session as on the desktop (same types, services, scene and
+// frame rules) with the preferences in local storage, run one frame per animation frame of the page,
+// sizing the canvas from its CSS size times the device pixel ratio before each one.
 //
 // Choices:
 // - Live play takes each frame's delta from the page's clock. While an input script replays, every frame
@@ -13,8 +13,6 @@
 //   shape (a tablet, a phone on its side) shows the portrait game letterboxed, as the desktop window
 //   does. A replay keeps --screen exactly, so the script's coordinates mean what they meant when
 //   recorded. Canvas pixels map to the game screen through the same Letterbox the renderer draws with.
-// - Pointer presses go to a full-screen ad first (its close control or the ad), then to a shown banner,
-//   then to the game, as in the desktop window.
 // - A hidden page runs no frames (the game pauses, the sound too) and lifts any held finger or key; on
 //   its return the clock restarts, so the time away never reaches the game.
 #pragma once
@@ -27,6 +25,7 @@
 #include "session/options.hpp"
 #include "hosts/web/web_input.hpp"
 #include "engine/core/engine.hpp"
+#include "session/session.hpp"
 #include "engine/input/script.hpp"
 
 namespace fr {
@@ -42,7 +41,7 @@ public:
     WebGame(const Options& options, std::uint64_t seed, std::optional<InputScript> script, bool fast_replay);
     ~WebGame();
 
-    Engine& engine() { return *engine_; }
+    Engine& engine() { return session_->engine(); }
     WebInput& input() { return input_; }
     bool start();  // loads scene 0 and the renderer; false when the scene data cannot be read
     void tick(double now_ms);
@@ -66,10 +65,9 @@ public:
 private:
     void fit_canvas();
     void step(float dt);
-    bool route_press(InputEvent::Kind kind, glm::vec2 at);
 
     Options options_;
-    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<Session> session_;
     WebInput input_;
     std::optional<ScriptInputSource> replay_;
     glm::ivec2 canvas_pixels_{0};

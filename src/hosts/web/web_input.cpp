@@ -13,14 +13,6 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 
-InputEvent pointer_event(InputEvent::Kind kind, glm::vec2 at) {
-    InputEvent e;
-    e.kind = kind;
-    e.x = at.x;
-    e.y = at.y;
-    return e;
-}
-
 const EmscriptenTouchPoint* changed_touch(const EmscriptenTouchEvent& e, std::optional<long> id) {
     for (int i = 0; i < e.numTouches; ++i) {
         const EmscriptenTouchPoint& t = e.touches[i];
@@ -139,15 +131,15 @@ void WebInput::pointer_down(glm::vec2 css) {
     last_css_ = css;
     if (!live_) return;
     const glm::vec2 at = map_.to_screen(css);
-    if (filter_ && filter_(InputEvent::Kind::Down, at)) return;
+    if (filter_ && filter_(InputEvent::Kind::Down, at, pointer_held_)) return;
     pointer_held_ = true;
-    engine_.queue_input(pointer_event(InputEvent::Kind::Down, at));
+    engine_.queue_input(InputEvent::pointer(InputEvent::Kind::Down, at));
 }
 
 void WebInput::pointer_move(glm::vec2 css) {
     last_css_ = css;
     if (live_ && pointer_held_)
-        engine_.queue_input(pointer_event(InputEvent::Kind::Move, map_.to_screen(css)));
+        engine_.queue_input(InputEvent::pointer(InputEvent::Kind::Move, map_.to_screen(css)));
 }
 
 void WebInput::pointer_up(glm::vec2 css) {
@@ -156,11 +148,11 @@ void WebInput::pointer_up(glm::vec2 css) {
     const glm::vec2 at = map_.to_screen(css);
     // A press the game never saw begin still ends on the overlay it was meant for.
     if (!pointer_held_) {
-        if (filter_) filter_(InputEvent::Kind::Up, at);
+        if (filter_) filter_(InputEvent::Kind::Up, at, pointer_held_);
         return;
     }
     pointer_held_ = false;
-    engine_.queue_input(pointer_event(InputEvent::Kind::Up, at));
+    engine_.queue_input(InputEvent::pointer(InputEvent::Kind::Up, at));
 }
 
 bool WebInput::key(const std::string& dom_key, bool down, bool repeat) {
@@ -178,12 +170,7 @@ bool WebInput::key(const std::string& dom_key, bool down, bool repeat) {
     e.kind = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
     e.name = *name;
     engine_.queue_input(e);
-    if (down && *name == "Escape") {
-        InputEvent click;
-        click.kind = InputEvent::Kind::Click;
-        click.name = engine_.find_object("SettingsClose") ? "SettingsClose" : "Settings";
-        engine_.queue_input(click);
-    }
+    if (down && *name == "Escape" && escape_) escape_();
     return true;
 }
 

@@ -9,8 +9,7 @@
 //   outside the canvas still ends the press (the window listens).
 // - Keys go by their meaning (KeyboardEvent.key): arrows as "Left"/"Right"/"Up"/"Down", " " as "Space",
 //   "Enter" as "Return", "Escape", letters upper case, digits; other keys stay with the browser. Repeats
-//   are dropped. Escape also clicks the settings control ("SettingsClose" when the panel is open, else
-//   "Settings"), as in the desktop window.
+//   are dropped. Escape also calls the escape hook (the session opens or closes the settings).
 // - While `set_live(false)` (an input script is playing) the page's own input is ignored.
 // - The first touch end, click or key press resumes the page's audio, which browsers hold until then.
 #pragma once
@@ -51,9 +50,11 @@ public:
     void install();
     void set_map(const ScreenMap& map) { map_ = map; }
     const ScreenMap& map() const { return map_; }
-    // Sees every pointer press and release first (game screen pixels); true takes it from the game.
-    using PressFilter = std::function<bool(InputEvent::Kind kind, glm::vec2 at)>;
+    // Sees every pointer press, and every release of a press it took, first (game screen pixels, and
+    // whether the game holds the pointer); true takes it from the game.
+    using PressFilter = std::function<bool(InputEvent::Kind kind, glm::vec2 at, bool pointer_held)>;
     void set_press_filter(PressFilter filter) { filter_ = std::move(filter); }
+    void set_escape(std::function<void()> escape) { escape_ = std::move(escape); }
     void set_live(bool live);
     bool live() const { return live_; }
     // Lifts whatever is held, as events, so a hidden page leaves no finger or key down.
@@ -73,6 +74,7 @@ private:
     Engine& engine_;
     ScreenMap map_;
     PressFilter filter_;
+    std::function<void()> escape_;
     bool live_ = true;
     bool installed_ = false;
     // What this page has sent as held, so a release can be sent even before the engine applied it.
