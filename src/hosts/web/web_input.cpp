@@ -94,32 +94,35 @@ std::optional<std::string> key_name(const std::string& dom_key) {
     return std::nullopt;
 }
 
+namespace {
+
+// Registers this input's page callbacks, or (with `user` null) takes them away again.
+void set_callbacks(WebInput* user) {
+    const auto touch = user ? on_touch : nullptr;
+    const auto mouse = user ? on_mouse : nullptr;
+    const auto key = user ? on_key : nullptr;
+    emscripten_set_touchstart_callback(kCanvas, user, EM_TRUE, touch);
+    emscripten_set_touchmove_callback(kCanvas, user, EM_TRUE, touch);
+    emscripten_set_touchend_callback(kCanvas, user, EM_TRUE, touch);
+    emscripten_set_touchcancel_callback(kCanvas, user, EM_TRUE, touch);
+    emscripten_set_mousedown_callback(kCanvas, user, EM_TRUE, mouse);
+    // Moves and the release are followed past the canvas's edge while the button is held.
+    emscripten_set_mousemove_callback(kCanvas, user, EM_TRUE, mouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, user, EM_TRUE, mouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, user, EM_TRUE, key);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, user, EM_TRUE, key);
+}
+
+}  // namespace
+
 WebInput::~WebInput() {
-    if (!installed_) return;
-    emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mousemove_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    if (installed_) set_callbacks(nullptr);
 }
 
 void WebInput::install() {
     if (installed_) return;
     installed_ = true;
-    emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, on_touch);
-    emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, on_touch);
-    emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, on_touch);
-    emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, on_touch);
-    emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, on_mouse);
-    // Moves and the release are followed past the canvas's edge while the button is held.
-    emscripten_set_mousemove_callback(kCanvas, this, EM_TRUE, on_mouse);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, on_mouse);
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, on_key);
-    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, on_key);
+    set_callbacks(this);
 }
 
 void WebInput::set_live(bool live) {
