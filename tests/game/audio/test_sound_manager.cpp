@@ -6,6 +6,8 @@
 #include "engine/core/engine.hpp"
 #include "engine/media/audio_source.hpp"
 #include "game/audio/sound_manager.hpp"
+#include "support/game_builders.hpp"
+#include "support/quiet_engine.hpp"
 
 namespace fr {
 namespace {
@@ -13,21 +15,18 @@ namespace {
 class SoundManagerTest : public ::testing::Test {
 protected:
     SoundManagerTest() {
-        engine.log().set_echo(false);
         engine.add_scene([](Engine& e) {
-            GameObject& o = e.create_object("Sound");
-            o.add_component<AudioSource>();
-            SoundManager& s = o.add_component<SoundManager>();
-            s.Button = "button";
-            s.collectCash = "cash";
-            s.collectIce = "ice";
-            s.collectFire = "fire";
-            s.walkOnIce = "walk_ice";
-            s.walkOnFire = "walk_fire";
-            s.tap = "tap";
-            s.bridgeFreeze = "freeze";
-            s.honeyIncrease = "honey";
-            s.win = "win";
+            test::add_sound_manager(e, "Sound",
+                                    {.Button = "button",
+                                     .collectCash = "cash",
+                                     .collectIce = "ice",
+                                     .collectFire = "fire",
+                                     .walkOnIce = "walk_ice",
+                                     .walkOnFire = "walk_fire",
+                                     .tap = "tap",
+                                     .bridgeFreeze = "freeze",
+                                     .honeyIncrease = "honey",
+                                     .win = "win"});
         });
         engine.load_scene_now(0);
         engine.frame(0.02f);
@@ -35,7 +34,7 @@ protected:
     SoundManager& sound() { return *SoundManager::Instance; }
     AudioSource& source() { return *sound().audioSource; }
 
-    Engine engine;
+    test::QuietEngine engine;
 };
 
 TEST_F(SoundManagerTest, TheFirstManagerIsTheOnlyOneAfterReloads) {
@@ -103,8 +102,7 @@ TEST_F(SoundManagerTest, MutedEffectsStillPlaySilently) {
 }
 
 TEST(SoundManagerAlone, WithoutAnAudioSourceItStaysSilentAndSaysSo) {
-    Engine engine;
-    engine.log().set_echo(false);
+    test::QuietEngine engine;
     auto& s = engine.create_object("Sound").add_component<SoundManager>();
     s.Button = "button";
     s.PlayButton();

@@ -29,6 +29,8 @@
 #include "game/player/swerve_movement.hpp"
 #include "game/audio/sound_manager.hpp"
 #include "game/ui/ui_manager.hpp"
+#include "support/game_builders.hpp"
+#include "support/quiet_engine.hpp"
 
 namespace fr::test {
 
@@ -36,7 +38,7 @@ constexpr int kFloorLayer = 8;
 constexpr glm::vec3 kFarAway{500.0f, 500.0f, 500.0f};
 
 struct PlayerRig {
-    Engine engine;
+    test::QuietEngine engine;
 
     GameController* gc = nullptr;
     UIManager* ui = nullptr;
@@ -79,7 +81,6 @@ struct PlayerRig {
     GameObject* fireTrail = nullptr;
 
     explicit PlayerRig(int maxCoins = 10) {
-        engine.log().set_echo(false);
         build_services();
         build_runner(maxCoins);
         engine.frame(0.0f);  // awake and start everything
@@ -127,17 +128,16 @@ private:
         auto& store = make("ScoreManager");
         score = &store.add_component<ScoreManager>();
 
-        auto& audio = make("SoundManager");
-        soundSource = &audio.add_component<AudioSource>();
-        sound = &audio.add_component<SoundManager>();
-        sound->collectCash = "cash";
-        sound->collectIce = "ice";
-        sound->collectFire = "fire";
-        sound->walkOnIce = "walkIce";
-        sound->walkOnFire = "walkFire";
-        sound->tap = "tap";
-        sound->win = "win";
-        sound->honeyIncrease = "honey";
+        sound = &test::add_sound_manager(engine, "SoundManager",
+                                         {.collectCash = "cash",
+                                          .collectIce = "ice",
+                                          .collectFire = "fire",
+                                          .walkOnIce = "walkIce",
+                                          .walkOnFire = "walkFire",
+                                          .tap = "tap",
+                                          .honeyIncrease = "honey",
+                                          .win = "win"});
+        soundSource = sound->game_object().get_component<AudioSource>();
 
         auto& canvas = make("Canvas");
         ui = &canvas.add_component<UIManager>();

@@ -7,6 +7,8 @@
 #include "engine/ui/text.hpp"
 #include "game/services/ad_manager.hpp"
 #include "game/ui/ui_manager.hpp"
+#include "support/game_builders.hpp"
+#include "support/quiet_engine.hpp"
 
 namespace fr {
 namespace {
@@ -14,7 +16,6 @@ namespace {
 class AdInterfaceTest : public ::testing::Test {
 protected:
     AdInterfaceTest() : sdk(engine.service<AdSdk>()) {
-        engine.log().set_echo(false);
         AdSettings s;
         s.start_delay_s = 0.5;
         s.load_latency_s = 0.5;
@@ -24,11 +25,7 @@ protected:
         sdk.configure(s);
         engine.add_scene([this](Engine& e) {
             e.create_object("Managers").add_component<ScoreManager>();
-            auto& ads = e.create_object("Ads").add_component<AdManager>();
-            ads.SdkKey = "key";
-            ads.Android_Inter = "I";
-            ads.Android_rewarded = "R";
-            ads.Android_banner = "B";
+            test::add_ad_manager(e, "Ads", {.Inter = "I", .rewarded = "R", .banner = "B"});
             auto& canvas = e.create_object("Canvas");
             ui = &canvas.add_component<UIManager>();
             money = &e.create_object("Money", &canvas).add_component<Text>();
@@ -38,7 +35,7 @@ protected:
         for (int i = 0; i < 8; ++i) engine.frame(0.25f);  // started, initialised, both ads loaded
     }
 
-    Engine engine;
+    test::QuietEngine engine;
     AdSdk& sdk;
     UIManager* ui = nullptr;
     Text* money = nullptr;

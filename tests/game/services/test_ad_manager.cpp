@@ -4,6 +4,8 @@
 
 #include "game/economy/score_manager.hpp"
 #include "game/services/ad_manager.hpp"
+#include "support/game_builders.hpp"
+#include "support/quiet_engine.hpp"
 
 namespace fr {
 namespace {
@@ -26,16 +28,10 @@ AdSettings exact_settings() {
 class AdManagerTest : public ::testing::Test {
 protected:
     AdManagerTest() : sdk(engine.service<AdSdk>()) {
-        engine.log().set_echo(false);
         sdk.configure(exact_settings());
         engine.add_scene([](Engine& e) {
-            auto& ad = e.create_object("AdManager").add_component<AdManager>();
-            ad.SdkKey = "key";
-            ad.Android_Inter = "I";
-            ad.Android_rewarded = "R";
-            ad.Android_banner = "B";
-            ad.Android_MRec = "M";
-            ad.IOS_Inter = "ios-I";
+            test::add_ad_manager(e, "AdManager",
+                                 {.Inter = "I", .rewarded = "R", .banner = "B", .MRec = "M", .IOS_Inter = "ios-I"});
             e.create_object("ScoreManager").add_component<ScoreManager>();
         });
         engine.load_scene_now(0);
@@ -66,7 +62,7 @@ protected:
     AdManager& ads() const { return *AdManager::ins; }
     double money() const { return ScoreManager::Instance->totalMoney; }
 
-    Engine engine;
+    test::QuietEngine engine;
     AdSdk& sdk;
 };
 
@@ -323,8 +319,7 @@ TEST_F(AdManagerTest, RetriesWaitWhileTheGameIsPaused) {
 }
 
 TEST(AdManagerWithoutScore, ARewardWithNoMoneyStoreIsLoggedNotPaid) {
-    Engine engine;
-    engine.log().set_echo(false);
+    test::QuietEngine engine;
     auto& ad = engine.create_object("AdManager").add_component<AdManager>();
     ad.OnRewardedAdReceivedRewardEvent("R", AdReward{}, AdInfo{});
     EXPECT_TRUE(engine.log().contains("Rewarded ad received reward"));

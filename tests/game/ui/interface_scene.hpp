@@ -23,6 +23,8 @@
 #include "game/services/ad_manager.hpp"
 #include "game/audio/sound_manager.hpp"
 #include "game/ui/ui_manager.hpp"
+#include "support/game_builders.hpp"
+#include "support/quiet_engine.hpp"
 
 namespace fr::test {
 
@@ -37,7 +39,6 @@ inline EngineConfig memory_config(PrefsMap stored, MemoryPrefsBackend** backend)
 class InterfaceTest : public ::testing::Test {
 protected:
     explicit InterfaceTest(PrefsMap stored = {}) : engine(memory_config(std::move(stored), &backend)) {
-        engine.log().set_echo(false);
         engine.add_scene([this](Engine& e) { Build(e); });
     }
 
@@ -53,7 +54,7 @@ protected:
 
     static constexpr float kFrame = 0.02f;
 
-    Engine engine;
+    test::QuietEngine engine;
     MemoryPrefsBackend* backend = nullptr;
     PrefsStore& prefs() { return engine.prefs(); }
     ScoreManager& store() { return *ScoreManager::Instance; }
@@ -73,19 +74,9 @@ private:
     void Build(Engine& e) {
         GameObject& managers = e.create_object("Managers");
         managers.add_component<ScoreManager>();
-        GameObject& soundObject = e.create_object("Sound");
-        soundObject.add_component<AudioSource>();
-        SoundManager& s = soundObject.add_component<SoundManager>();
-        s.Button = "button";
-        s.collectCash = "cash";
-        s.walkOnIce = "walk_ice";
-        s.walkOnFire = "walk_fire";
-        GameObject& ads = e.create_object("Ads");
-        AdManager& adManager = ads.add_component<AdManager>();
-        adManager.SdkKey = "key";
-        adManager.Android_Inter = "inter";
-        adManager.Android_rewarded = "rewarded";
-        adManager.Android_banner = "banner";
+        add_sound_manager(e, "Sound",
+                          {.Button = "button", .collectCash = "cash", .walkOnIce = "walk_ice", .walkOnFire = "walk_fire"});
+        add_ad_manager(e, "Ads", {.Inter = "inter", .rewarded = "rewarded", .banner = "banner"});
 
         GameObject& canvas = e.create_object("Canvas");
         UIManager& u = canvas.add_component<UIManager>();
