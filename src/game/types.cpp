@@ -18,8 +18,32 @@
 #include "game/services/analytics_manager.hpp"
 #include "game/audio/sound_manager.hpp"
 #include "game/ui/ui_manager.hpp"
+#include "engine/media/virtual_camera.hpp"
 
 namespace fr {
+
+// The level controller's field table lives here rather than beside it: its references name the interface
+// and the track builder, which sit above the controller (game/flow/level_views.hpp).
+FR_DEFINE_COMPONENT(GameController) {
+    // After the level generator (which fills its pool at start) and ahead of the scene's other game parts.
+    type.name("GameController").order(-10);
+    type.field("uIManager", &GameController::uIManager).required();
+    type.field("levelGenerator", &GameController::levelGenerator).required();
+    type.field("player", &GameController::player).required();
+    type.field("ragdoll", &GameController::ragdoll).required();
+    type.field("currentLevel", &GameController::currentLevel);
+    type.field("introSmokeVFX", &GameController::introSmokeVFX).required();
+    type.field("camIntro", &GameController::camIntro).required();
+    type.field("camGameplay", &GameController::camGameplay);
+    type.field("isGameStarted", &GameController::isGameStarted);
+    type.field("isGameOver", &GameController::isGameOver);
+    type.field("isGameWon", &GameController::isGameWon);
+    type.field("SequenceStarted", &GameController::SequenceStarted);
+    type.operation("StartGame", &GameController::StartGame);
+    type.operation("NextLevel", &GameController::NextLevel);
+    type.operation("StartSnowStorm", &GameController::StartSnowStorm);
+    type.operation("StopSnowStorm", &GameController::StopSnowStorm);
+}
 
 void register_game_types(TypeRegistry& registry) {
     // Flow, economy and level.

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <climits>
 
-#include "game/level/level_generator.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/media/animator.hpp"
 #include "engine/media/virtual_camera.hpp"
 #include "engine/path/path_follower.hpp"
-#include "game/ui/ui_manager.hpp"
+#include "game/flow/level_views.hpp"
 
 namespace fr {
 
@@ -48,26 +47,17 @@ std::size_t GameEvent::size() const {
 
 // ---------------------------------------------------------------- GameController
 
-FR_DEFINE_COMPONENT(GameController) {
-    // After the level generator (which fills its pool at start) and ahead of the scene's other game parts.
-    type.name("GameController").order(-10);
-    type.field("uIManager", &GameController::uIManager).required();
-    type.field("levelGenerator", &GameController::levelGenerator).required();
-    type.field("player", &GameController::player).required();
-    type.field("ragdoll", &GameController::ragdoll).required();
-    type.field("currentLevel", &GameController::currentLevel);
-    type.field("introSmokeVFX", &GameController::introSmokeVFX).required();
-    type.field("camIntro", &GameController::camIntro).required();
-    type.field("camGameplay", &GameController::camGameplay);
-    type.field("isGameStarted", &GameController::isGameStarted);
-    type.field("isGameOver", &GameController::isGameOver);
-    type.field("isGameWon", &GameController::isGameWon);
-    type.field("SequenceStarted", &GameController::SequenceStarted);
-    type.operation("StartGame", &GameController::StartGame);
-    type.operation("NextLevel", &GameController::NextLevel);
-    type.operation("StartSnowStorm", &GameController::StartSnowStorm);
-    type.operation("StopSnowStorm", &GameController::StopSnowStorm);
+// The interface and the track builder through what this controller asks of them (level_views.hpp); a
+// cross-cast, as their classes are above this one.
+LevelScreen* GameController::screen() const {
+    return dynamic_cast<LevelScreen*>(uIManager.object());
 }
+
+TrackBuilder* GameController::track() const {
+    return dynamic_cast<TrackBuilder*>(levelGenerator.object());
+}
+
+// The controller's field table is in game/types.cpp: it names the interface and the track builder.
 
 bool GameController::check(bool present, const char* field) {
     if (present) return true;
@@ -90,9 +80,9 @@ void GameController::awake() {
 }
 
 void GameController::start() {
-    if (check(static_cast<bool>(uIManager), "uIManager")) uIManager->UpadteCurrentLevelText(currentLevel);
+    if (check(static_cast<bool>(uIManager), "uIManager")) screen()->UpadteCurrentLevelText(currentLevel);
     if (check(static_cast<bool>(levelGenerator), "levelGenerator")) {
-        levelGenerator->GenerateLevelTracks(GetTrackLength());
+        track()->GenerateLevelTracks(GetTrackLength());
     }
 }
 
@@ -115,7 +105,7 @@ int GameController::GetTrackLength() {
 
 void GameController::StartGame() {
     if (isGameStarted) return;
-    if (check(static_cast<bool>(uIManager), "uIManager")) uIManager->UpdateTempMoneyUI(0.0);
+    if (check(static_cast<bool>(uIManager), "uIManager")) screen()->UpdateTempMoneyUI(0.0);
     start_routine(Intro());
 }
 
@@ -154,13 +144,13 @@ Routine GameController::GameOver(float initialDelay) {
     }
     co_await seconds(kLostPanelDelay);
 
-    if (check(static_cast<bool>(uIManager), "uIManager")) uIManager->ShowGameOverPanel();
+    if (check(static_cast<bool>(uIManager), "uIManager")) screen()->ShowGameOverPanel();
 }
 
 void GameController::NextLevel() {
     // Saturates rather than overflowing on an absurd stored level.
     if (currentLevel < INT_MAX) ++currentLevel;
-    if (check(static_cast<bool>(uIManager), "uIManager")) uIManager->UpadteCurrentLevelText(currentLevel);
+    if (check(static_cast<bool>(uIManager), "uIManager")) screen()->UpadteCurrentLevelText(currentLevel);
     engine().prefs().set_int(kLevelKey, currentLevel);
 }
 

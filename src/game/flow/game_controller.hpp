@@ -22,6 +22,8 @@ namespace fr {
 
 class UIManager;
 class LevelGenerator;
+class LevelScreen;
+class TrackBuilder;
 class VirtualCamera;
 
 // A game-wide event: a list of callbacks without arguments, run in the order they were added.
@@ -89,6 +91,8 @@ public:
 
 private:
     Routine Intro();
+    LevelScreen* screen() const;
+    TrackBuilder* track() const;
     // Reports an empty scene reference once; true when it is set.
     bool check(bool present, const char* field);
 

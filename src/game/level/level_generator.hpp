@@ -19,12 +19,13 @@
 #include <vector>
 
 #include "engine/core/reflect.hpp"
+#include "game/flow/level_views.hpp"
 
 namespace fr {
 
 class LevelPathBuilder;
 
-class LevelGenerator : public Component {
+class LevelGenerator : public Component, public TrackBuilder {
     FR_COMPONENT(LevelGenerator)
 public:
     static constexpr glm::vec3 kStartPosition{0.0f, -0.254f, 1.236f};
@@ -43,7 +44,7 @@ public:
 
     void start() override;
 
-    void GenerateLevelTracks(int length);
+    void GenerateLevelTracks(int length) override;
     // Places one piece; isBeforeEnd and isPuzzle are ignored. Empty when there is nothing to copy.
     Transform* SpawnTrackAt(glm::vec3 pos, bool isStart, bool isBeforeEnd, bool isEnd, bool isPuzzle);
     void SetTrackLength(int length);

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "game/economy/reward_type.hpp"
+#include "game/flow/level_views.hpp"
 #include "engine/core/reflect.hpp"
 #include "engine/media/post_process_profile.hpp"
 
@@ -43,7 +44,7 @@ class RectTransform;
 class Text;
 class VideoPlayer;
 
-class UIManager : public Component {
+class UIManager : public Component, public LevelScreen {
     FR_COMPONENT(UIManager)
 public:
     // The knob positions of a switch and the bounds of the tap progress bar.
@@ -118,8 +119,8 @@ public:
     void update() override;
 
     // --- display (ui_manager.cpp)
-    void UpadteCurrentLevelText(int level);
-    void UpdateTempMoneyUI(double val);
+    void UpadteCurrentLevelText(int level) override;
+    void UpdateTempMoneyUI(double val) override;
     void UpdateMoneyUI();
     void IncreaseProgress(float amount);
     void DecreaseProgress(float amount);
@@ -133,7 +134,7 @@ public:
     float GetBrainScaleAmount();
     void ShowTurbo();
     void ShowHitEffect();
-    void ShowGameOverPanel();
+    void ShowGameOverPanel() override;
     void ShowGameWonPanel();
     void HideGameOverPanelPanel();
 
