@@ -224,8 +224,10 @@ private:
     void compile_component(const json& c, int object, const std::string& file);
     std::string convert(const json& v, const FieldInfo& f, ScenePlan::Value& out,
                         std::vector<std::optional<std::string>>& paths);
-    // The steps of convert: a value held in the field itself, material picks, references by path.
-    static std::string convert_value(const json& v, FieldKind kind, ScenePlan::Value& out);
+    // The steps of convert: a number, flag or text; a vector, colour, mask or list of plain values;
+    // material picks; references by path.
+    static std::string convert_scalar(const json& v, FieldKind kind, ScenePlan::Value& out);
+    static std::string convert_compound(const json& v, FieldKind kind, ScenePlan::Value& out);
     std::string convert_materials(const json& v, FieldKind kind, ScenePlan::Value& out) const;
     static std::string convert_refs(const json& v, FieldKind kind, ScenePlan::Value& out,
                                     std::vector<std::optional<std::string>>& paths);
@@ -558,12 +560,18 @@ std::string Compiler::convert(const json& v, const FieldInfo& f, ScenePlan::Valu
         case FieldKind::ComponentRef:
         case FieldKind::RefList:
             return convert_refs(v, f.kind, out, paths);
+        case FieldKind::Bool:
+        case FieldKind::Int:
+        case FieldKind::Float:
+        case FieldKind::Double:
+        case FieldKind::String:
+            return convert_scalar(v, f.kind, out);
         default:
-            return convert_value(v, f.kind, out);
+            return convert_compound(v, f.kind, out);
     }
 }
 
-std::string Compiler::convert_value(const json& v, FieldKind kind, ScenePlan::Value& out) {
+std::string Compiler::convert_scalar(const json& v, FieldKind kind, ScenePlan::Value& out) {
     std::string got;
     switch (kind) {
         case FieldKind::Bool:
@@ -605,6 +613,15 @@ std::string Compiler::convert_value(const json& v, FieldKind kind, ScenePlan::Va
                 got = describe(v);
             }
             break;
+        default:
+            break;
+    }
+    return got.empty() ? std::string() : "expected " + expected(kind) + ", got " + got;
+}
+
+std::string Compiler::convert_compound(const json& v, FieldKind kind, ScenePlan::Value& out) {
+    std::string got;
+    switch (kind) {
         case FieldKind::Vec2: {
             glm::vec2 x{0.0f};
             if (got = read_vec(v, x); got.empty()) out = x;
