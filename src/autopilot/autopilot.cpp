@@ -26,14 +26,6 @@ bool visible(const Ref<T>& component) {
     return component && component->game_object().active_in_hierarchy();
 }
 
-InputEvent pointer_event(InputEvent::Kind kind, glm::vec2 at) {
-    InputEvent e;
-    e.kind = kind;
-    e.x = at.x;
-    e.y = at.y;
-    return e;
-}
-
 }  // namespace
 
 Autopilot::Autopilot(const Engine& engine, AutopilotSettings settings)
@@ -43,14 +35,14 @@ Autopilot::Autopilot(const Engine& engine, AutopilotSettings settings)
 
 void Autopilot::release(std::vector<InputEvent>& out) {
     if (!held_) return;
-    out.push_back(pointer_event(InputEvent::Kind::Up, pointer_));
+    out.push_back(InputEvent::pointer(InputEvent::Kind::Up, pointer_));
     held_ = false;
     tap_down_ = false;
 }
 
 void Autopilot::press(glm::vec2 at, std::vector<InputEvent>& out) {
     pointer_ = at;
-    out.push_back(pointer_event(InputEvent::Kind::Down, at));
+    out.push_back(InputEvent::pointer(InputEvent::Kind::Down, at));
     held_ = true;
 }
 
@@ -217,7 +209,7 @@ void Autopilot::steer(std::vector<InputEvent>& out) {
         return;
     }
     pointer_.x = x;
-    out.push_back(pointer_event(InputEvent::Kind::Move, pointer_));
+    out.push_back(InputEvent::pointer(InputEvent::Kind::Move, pointer_));
 }
 
 }  // namespace fr
