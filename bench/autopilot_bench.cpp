@@ -13,7 +13,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/headless_run.hpp"
+#include "hosts/desktop/headless_run.hpp"
 
 namespace fr {
 namespace {

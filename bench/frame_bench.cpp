@@ -1,7 +1,7 @@
 // One frame of the engine loop with 1,000 objects (two components each) and 100 running routines.
 #include <benchmark/benchmark.h>
 
-#include "platform/core/engine.hpp"
+#include "engine/core/engine.hpp"
 
 namespace fr {
 namespace {

@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "game/game_controller.hpp"
-#include "level/bridge_color.hpp"
-#include "level/level_generator.hpp"
-#include "level/level_path_builder.hpp"
-#include "platform/core/engine.hpp"
-#include "platform/media/mesh_renderer.hpp"
+#include "game/flow/game_controller.hpp"
+#include "game/level/bridge_color.hpp"
+#include "game/level/level_generator.hpp"
+#include "game/level/level_path_builder.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/media/mesh_renderer.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/path/vertex_path.hpp"
+#include "engine/path/vertex_path.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/physics/physics_world.hpp"
+#include "engine/physics/physics_world.hpp"
 
 namespace {
 

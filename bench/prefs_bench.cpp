@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/base/log.hpp"
-#include "platform/base/prefs.hpp"
-#include "platform/base/random.hpp"
+#include "engine/base/log.hpp"
+#include "engine/base/prefs.hpp"
+#include "engine/base/random.hpp"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <random>
 
-#include "app/options.hpp"
-#include "app/window_game.hpp"
-#include "platform/base/log.hpp"
-#include "platform/base/prefs.hpp"
+#include "session/options.hpp"
+#include "hosts/desktop/window_game.hpp"
+#include "engine/base/log.hpp"
+#include "engine/base/prefs.hpp"
 
 namespace fr {
 namespace {

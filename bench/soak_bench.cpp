@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/game_setup.hpp"
-#include "app/level_report.hpp"
-#include "app/run_input.hpp"
+#include "session/session.hpp"
+#include "session/level_report.hpp"
+#include "hosts/desktop/run_input.hpp"
 
 namespace fr {
 namespace {
@@ -48,13 +48,15 @@ void BM_SoakThousandLevels(benchmark::State& state) {
         options.data_dir = data;
         options.autopilot = true;
         options.seed = 3;
-        GameSetup setup(options, *options.seed, /*follow_camera=*/false);
-        Engine& engine = setup.engine();
+        SessionHooks hooks;
+        hooks.follow_camera = false;
+        Session session(options, *options.seed, std::move(hooks));
+        Engine& engine = session.engine();
         engine.log().set_echo(false);
         const float dt = 1.0f / static_cast<float>(options.fps);
         RunInput input;
         input.attach(engine, options, std::nullopt, dt);
-        if (!setup.load_first_scene()) {
+        if (!session.load_first_scene()) {
             state.SkipWithError("the scene cannot be loaded");
             break;
         }
@@ -62,7 +64,7 @@ void BM_SoakThousandLevels(benchmark::State& state) {
         const bool trace = std::getenv("FROSTRUN_SOAK_TRACE") != nullptr;
         int traced = 0;
         while (watcher.ended_and_left() < levels) {
-            setup.real_frame(dt);
+            session.frame(dt);
             watcher.observe(engine);
             if (watcher.ended_and_left() == 1 && first == 0) first = rss_kib();
             if (watcher.ended_and_left() == 100 && at_100 == 0) at_100 = rss_kib();

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/tween/tweens.hpp"
+#include "engine/tween/tweens.hpp"
 
 namespace {
 

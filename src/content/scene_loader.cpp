@@ -224,6 +224,13 @@ private:
     void compile_component(const json& c, int object, const std::string& file);
     std::string convert(const json& v, const FieldInfo& f, ScenePlan::Value& out,
                         std::vector<std::optional<std::string>>& paths);
+    // The steps of convert: a number, flag or text; a vector, colour, mask or list of plain values;
+    // material picks; references by path.
+    static std::string convert_scalar(const json& v, FieldKind kind, ScenePlan::Value& out);
+    static std::string convert_compound(const json& v, FieldKind kind, ScenePlan::Value& out);
+    std::string convert_materials(const json& v, FieldKind kind, ScenePlan::Value& out) const;
+    static std::string convert_refs(const json& v, FieldKind kind, ScenePlan::Value& out,
+                                    std::vector<std::optional<std::string>>& paths);
     bool resolve_include(const std::string& from, const std::string& include, std::string& out,
                          std::string& why);
     int resolve(const std::string& path, int from, std::string& why) const;
@@ -545,8 +552,32 @@ void Compiler::compile_component(const json& c, int object, const std::string& f
 
 std::string Compiler::convert(const json& v, const FieldInfo& f, ScenePlan::Value& out,
                               std::vector<std::optional<std::string>>& paths) {
-    std::string got;
     switch (f.kind) {
+        case FieldKind::Material:
+        case FieldKind::MaterialList:
+            return convert_materials(v, f.kind, out);
+        case FieldKind::ObjectRef:
+        case FieldKind::ComponentRef:
+        case FieldKind::RefList:
+            return convert_refs(v, f.kind, out, paths);
+        case FieldKind::Bool:
+        case FieldKind::Int:
+        case FieldKind::Float:
+        case FieldKind::Double:
+        case FieldKind::String: {
+            std::string why = convert_scalar(v, f.kind, out);
+            if (why.empty() && f.most && v.is_number() && v.get<double>() > static_cast<double>(*f.most))
+                return "expected a count of at most " + std::to_string(*f.most) + ", got " + describe(v);
+            return why;
+        }
+        default:
+            return convert_compound(v, f.kind, out);
+    }
+}
+
+std::string Compiler::convert_scalar(const json& v, FieldKind kind, ScenePlan::Value& out) {
+    std::string got;
+    switch (kind) {
         case FieldKind::Bool:
             if (v.is_boolean()) {
                 out = v.get<bool>();
@@ -586,6 +617,15 @@ std::string Compiler::convert(const json& v, const FieldInfo& f, ScenePlan::Valu
                 got = describe(v);
             }
             break;
+        default:
+            break;
+    }
+    return got.empty() ? std::string() : "expected " + expected(kind) + ", got " + got;
+}
+
+std::string Compiler::convert_compound(const json& v, FieldKind kind, ScenePlan::Value& out) {
+    std::string got;
+    switch (kind) {
         case FieldKind::Vec2: {
             glm::vec2 x{0.0f};
             if (got = read_vec(v, x); got.empty()) out = x;
@@ -637,54 +677,47 @@ std::string Compiler::convert(const json& v, const FieldInfo& f, ScenePlan::Valu
                 out = std::move(x);
             break;
         }
-        case FieldKind::Material:
-        case FieldKind::MaterialList: {
-            const bool list = f.kind == FieldKind::MaterialList;
-            if (list ? !v.is_array() : !(v.is_null() || v.is_string())) {
-                got = describe(v);
-                break;
-            }
-            ScenePlan::MaterialPicks picks;
-            for (const json& name : list ? v : json::array({v})) {
-                if (name.is_null() && !list) {
-                    picks.materials.push_back(-1);
-                    continue;
-                }
-                if (!name.is_string())
-                    return "expected " + expected(f.kind) + ", got list holding " + describe(name);
-                auto it = material_index_.find(name.get<std::string>());
-                if (it == material_index_.end())
-                    return "unknown material " + in_quotes(name.get<std::string>());
-                picks.materials.push_back(it->second);
-            }
-            out = std::move(picks);
+        default:
             break;
+    }
+    return got.empty() ? std::string() : "expected " + expected(kind) + ", got " + got;
+}
+
+std::string Compiler::convert_materials(const json& v, FieldKind kind, ScenePlan::Value& out) const {
+    const bool list = kind == FieldKind::MaterialList;
+    if (list ? !v.is_array() : !(v.is_null() || v.is_string()))
+        return "expected " + expected(kind) + ", got " + describe(v);
+    ScenePlan::MaterialPicks picks;
+    for (const json& name : list ? v : json::array({v})) {
+        if (name.is_null() && !list) {
+            picks.materials.push_back(-1);
+            continue;
         }
-        case FieldKind::ObjectRef:
-        case FieldKind::ComponentRef:
-        case FieldKind::RefList: {
-            const bool list = f.kind == FieldKind::RefList;
-            if (list ? !v.is_array() : !(v.is_null() || v.is_string())) {
-                got = describe(v);
-                break;
-            }
-            for (const json& p : list ? v : json::array({v})) {
-                if (!(p.is_null() || p.is_string()))
-                    return "expected " + expected(f.kind) + ", got list holding " + describe(p);
-                if (p.is_string() && !p.get_ref<const std::string&>().empty()) {
-                    paths.emplace_back(p.get<std::string>());
-                } else {
-                    paths.emplace_back(std::nullopt);
-                }
-            }
-            out = ScenePlan::Targets{std::vector<int>(paths.size(), -1)};
-            break;
+        if (!name.is_string()) return "expected " + expected(kind) + ", got list holding " + describe(name);
+        auto it = material_index_.find(name.get<std::string>());
+        if (it == material_index_.end()) return "unknown material " + in_quotes(name.get<std::string>());
+        picks.materials.push_back(it->second);
+    }
+    out = std::move(picks);
+    return {};
+}
+
+std::string Compiler::convert_refs(const json& v, FieldKind kind, ScenePlan::Value& out,
+                                   std::vector<std::optional<std::string>>& paths) {
+    const bool list = kind == FieldKind::RefList;
+    if (list ? !v.is_array() : !(v.is_null() || v.is_string()))
+        return "expected " + expected(kind) + ", got " + describe(v);
+    for (const json& p : list ? v : json::array({v})) {
+        if (!(p.is_null() || p.is_string()))
+            return "expected " + expected(kind) + ", got list holding " + describe(p);
+        if (p.is_string() && !p.get_ref<const std::string&>().empty()) {
+            paths.emplace_back(p.get<std::string>());
+        } else {
+            paths.emplace_back(std::nullopt);
         }
     }
-    if (got.empty() && f.most && v.is_number() && v.get<double>() > static_cast<double>(*f.most)) {
-        return "expected a count of at most " + std::to_string(*f.most) + ", got " + describe(v);
-    }
-    return got.empty() ? std::string() : "expected " + expected(f.kind) + ", got " + got;
+    out = ScenePlan::Targets{std::vector<int>(paths.size(), -1)};
+    return {};
 }
 
 // Returns the plan object at `path` seen from object `from`, or -1 with the reason.

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/core/engine.hpp"
+#include "engine/core/engine.hpp"
 
 namespace fr {
 

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/core/engine.hpp"
+#include "engine/core/engine.hpp"
 
 namespace fr {
 

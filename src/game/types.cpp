@@ -1,25 +1,49 @@
 #include "game/types.hpp"
 
-#include "fx/ambient_motion.hpp"
-#include "fx/demo_title_display.hpp"
-#include "fx/threshold_control.hpp"
-#include "game/game_controller.hpp"
-#include "game/score_manager.hpp"
-#include "level/bridge_color.hpp"
-#include "level/colored_road.hpp"
-#include "level/level_generator.hpp"
-#include "level/level_path_builder.hpp"
-#include "player/character_control.hpp"
-#include "player/path_follower.hpp"
-#include "player/player_controller.hpp"
-#include "player/swerve_input_system.hpp"
-#include "player/swerve_movement.hpp"
-#include "services/ad_manager.hpp"
-#include "services/analytics_manager.hpp"
-#include "ui/sound_manager.hpp"
-#include "ui/ui_manager.hpp"
+#include "game/fx/ambient_motion.hpp"
+#include "game/fx/demo_title_display.hpp"
+#include "game/fx/threshold_control.hpp"
+#include "game/flow/game_controller.hpp"
+#include "game/economy/score_manager.hpp"
+#include "game/level/bridge_color.hpp"
+#include "game/level/colored_road.hpp"
+#include "game/level/level_generator.hpp"
+#include "game/level/level_path_builder.hpp"
+#include "game/player/character_control.hpp"
+#include "game/player/path_follower.hpp"
+#include "game/player/player_controller.hpp"
+#include "game/player/swerve_input_system.hpp"
+#include "game/player/swerve_movement.hpp"
+#include "game/services/ad_manager.hpp"
+#include "game/services/analytics_manager.hpp"
+#include "game/audio/sound_manager.hpp"
+#include "game/ui/ui_manager.hpp"
+#include "engine/media/virtual_camera.hpp"
 
 namespace fr {
+
+// The level controller's field table lives here rather than beside it: its references name the interface
+// and the track builder, which sit above the controller (game/flow/level_views.hpp).
+FR_DEFINE_COMPONENT(GameController) {
+    // After the level generator (which fills its pool at start) and ahead of the scene's other game parts.
+    type.name("GameController").order(-10);
+    type.field("uIManager", &GameController::uIManager).required();
+    type.field("levelGenerator", &GameController::levelGenerator).required();
+    type.field("player", &GameController::player).required();
+    type.field("ragdoll", &GameController::ragdoll).required();
+    type.field("currentLevel", &GameController::currentLevel);
+    type.field("introSmokeVFX", &GameController::introSmokeVFX).required();
+    type.field("camIntro", &GameController::camIntro).required();
+    type.field("camGameplay", &GameController::camGameplay);
+    type.field("isGameStarted", &GameController::isGameStarted);
+    type.field("isGameOver", &GameController::isGameOver);
+    type.field("isGameWon", &GameController::isGameWon);
+    type.field("SequenceStarted", &GameController::SequenceStarted);
+    type.operation("StartGame", &GameController::StartGame);
+    type.operation("NextLevel", &GameController::NextLevel);
+    type.operation("StartSnowStorm", &GameController::StartSnowStorm);
+    type.operation("StopSnowStorm", &GameController::StopSnowStorm);
+}
 
 void register_game_types(TypeRegistry& registry) {
     // Flow, economy and level.

@@ -1,7 +1,7 @@
 // Makes every component type of the game known to the scene loader.
 #pragma once
 
-#include "platform/core/reflect.hpp"
+#include "engine/core/reflect.hpp"
 
 namespace fr {
 

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui/text.hpp"
+#include "engine/ui/text.hpp"
 
 namespace fr {
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/core/engine.hpp"
-#include "platform/media/post_process_volume.hpp"
-#include "platform/sdk/ad_sdk.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/media/post_process_volume.hpp"
+#include "engine/sdk/ad_sdk.hpp"
 #include "render/scene_index.hpp"
 
 namespace fr {

@@ -2,7 +2,7 @@
 // vignette of the active post-processing volume, the interface canvases and the ad SDK's banner and
 // full-screen overlay on top, all inside the letterboxed portrait viewport.
 //
-// The ad overlay's controls (ad_layout) are in the game screen's pixels, so the window loop hit-tests
+// The ad overlay's controls (ad_layout) are in the game screen's pixels, so the session hit-tests
 // taps with the same rectangles it draws. Choices: a full-screen ad is an opaque card with its format, a
 // countdown of whole seconds and, once the SDK allows it, a close control in the top-right corner; a
 // banner is a light strip across the bottom 8% of the screen; an MREC a card in the middle.

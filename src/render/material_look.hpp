@@ -13,7 +13,7 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/core/material.hpp"
+#include "engine/core/material.hpp"
 
 namespace fr {
 

@@ -14,7 +14,7 @@
 #include <glm/glm.hpp>
 #include <vector>
 
-#include "platform/media/renderer.hpp"
+#include "engine/media/renderer.hpp"
 
 namespace fr {
 

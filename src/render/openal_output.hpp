@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/media/audio_output.hpp"
+#include "engine/media/audio_output.hpp"
 
 namespace fr {
 

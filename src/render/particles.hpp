@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/media/renderer.hpp"
+#include "engine/media/renderer.hpp"
 
 namespace fr {
 

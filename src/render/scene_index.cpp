@@ -1,14 +1,14 @@
 #include "render/scene_index.hpp"
 
-#include "platform/core/engine.hpp"
-#include "platform/media/camera.hpp"
-#include "platform/media/light.hpp"
-#include "platform/media/mesh_renderer.hpp"
-#include "platform/media/particle_effect.hpp"
-#include "platform/media/post_process_volume.hpp"
-#include "platform/media/skinned_mesh_renderer.hpp"
-#include "platform/media/virtual_camera.hpp"
-#include "platform/ui/canvas.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/media/camera.hpp"
+#include "engine/media/light.hpp"
+#include "engine/media/mesh_renderer.hpp"
+#include "engine/media/particle_effect.hpp"
+#include "engine/media/post_process_volume.hpp"
+#include "engine/media/skinned_mesh_renderer.hpp"
+#include "engine/media/virtual_camera.hpp"
+#include "engine/ui/canvas.hpp"
 
 namespace fr {
 

@@ -5,13 +5,13 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
 
-#include "platform/core/engine.hpp"
-#include "platform/media/video_player.hpp"
-#include "platform/ui/canvas.hpp"
-#include "platform/ui/image.hpp"
-#include "platform/ui/layout.hpp"
-#include "platform/ui/rect_transform.hpp"
-#include "platform/ui/text.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/media/video_player.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/layout.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
 
 namespace fr {
 

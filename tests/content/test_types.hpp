@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/engine.hpp"
+#include "engine/core/engine.hpp"
 
 namespace fr::test {
 

@@ -15,22 +15,22 @@
 #include <string>
 #include <vector>
 
-#include "app/game_setup.hpp"
-#include "content/scene_contract.hpp"
+#include "session/session.hpp"
+#include "support/scene_contract.hpp"
 #include "content/scene_loader.hpp"
 #include "content/scene_paths.hpp"
-#include "fx/threshold_control.hpp"
-#include "level/level_path_builder.hpp"
-#include "platform/media/camera_brain.hpp"
-#include "platform/media/skinned_mesh_renderer.hpp"
-#include "platform/physics/collider.hpp"
-#include "platform/physics/physics_world.hpp"
-#include "platform/tween/tweens.hpp"
-#include "platform/ui/button.hpp"
-#include "platform/ui/event_system.hpp"
-#include "platform/ui/rect_transform.hpp"
-#include "player/swerve_movement.hpp"
-#include "ui/ui_manager.hpp"
+#include "game/fx/threshold_control.hpp"
+#include "game/level/level_path_builder.hpp"
+#include "engine/media/camera_brain.hpp"
+#include "engine/media/skinned_mesh_renderer.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/tween/tweens.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/event_system.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "game/player/swerve_movement.hpp"
+#include "game/ui/ui_manager.hpp"
 
 namespace fr {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/base/log.hpp"
-#include "platform/sdk/ad_settings.hpp"
+#include "engine/base/log.hpp"
+#include "engine/sdk/ad_settings.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fr::Log log;

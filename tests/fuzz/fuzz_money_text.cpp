@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/number_text.hpp"
+#include "game/economy/number_text.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size >= sizeof(double)) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/game_setup.hpp"
+#include "session/session.hpp"
 #include "content/scene_loader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

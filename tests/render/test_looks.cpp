@@ -2,13 +2,13 @@
 // the scene.
 #include <gtest/gtest.h>
 
-#include "platform/core/engine.hpp"
-#include "platform/media/camera.hpp"
-#include "platform/media/light.hpp"
-#include "platform/media/mesh_renderer.hpp"
-#include "platform/media/post_process_volume.hpp"
-#include "platform/media/skinned_mesh_renderer.hpp"
-#include "platform/media/virtual_camera.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/media/camera.hpp"
+#include "engine/media/light.hpp"
+#include "engine/media/mesh_renderer.hpp"
+#include "engine/media/post_process_volume.hpp"
+#include "engine/media/skinned_mesh_renderer.hpp"
+#include "engine/media/virtual_camera.hpp"
 #include "render/material_look.hpp"
 #include "render/particles.hpp"
 #include "render/scene_index.hpp"

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <fstream>
 
-#include "platform/media/camera.hpp"
-#include "platform/media/renderer.hpp"
-#include "platform/ui/image.hpp"
-#include "platform/ui/rect_transform.hpp"
+#include "engine/media/camera.hpp"
+#include "engine/media/renderer.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "render/sprites.hpp"
-#include "render_run.hpp"
-#include "ui/ui_manager.hpp"
+#include "support/render_run.hpp"
+#include "game/ui/ui_manager.hpp"
 
 namespace fr::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "render/sprites.hpp"
-#include "ui/ui_manager.hpp"
+#include "game/ui/ui_manager.hpp"
 
 namespace fr {
 namespace {

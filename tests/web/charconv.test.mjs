@@ -14,7 +14,7 @@ test("to_chars and from_chars print and read numbers as the desktop build does",
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "frostrun-charconv-"));
   try {
     const source = path.join(repo, "tests/web/native/charconv_table.cpp");
-    const compat = path.join(repo, "src/app/web/compat");
+    const compat = path.join(repo, "src/hosts/web/compat");
     const env = { ...process.env, NODE_PATH: ["/usr/share/nodejs", process.env.NODE_PATH].filter(Boolean).join(":") };
     execFileSync("g++", ["-std=c++20", "-O1", source, "-o", path.join(dir, "table")]);
     execFileSync("em++", ["-std=c++20", "-O1", "-isystem", compat, source, "-o", path.join(dir, "table.js")], { env });

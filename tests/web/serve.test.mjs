@@ -7,7 +7,7 @@ import path from "node:path";
 import { test } from "node:test";
 import zlib from "node:zlib";
 
-import { serve } from "../../src/app/web/serve.mjs";
+import { serve } from "../../src/hosts/web/serve.mjs";
 
 function get(url, rawPath, { method = "GET", headers = {} } = {}) {
   const { hostname, port } = new URL(url);

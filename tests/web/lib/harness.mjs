@@ -7,7 +7,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium, devices } from "playwright-core";
 
-import { serve } from "../../../src/app/web/serve.mjs";
+import { serve } from "../../../src/hosts/web/serve.mjs";
 
 export const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 export const buildDir = process.env.FROSTRUN_WEB_BUILD || path.join(repo, "build-web");

@@ -1,0 +1,55 @@
+# Third-party libraries, as the same target names on the desktop and in the browser:
+# glm::glm, nlohmann_json::nlohmann_json, frostrun_gl (GL ES 3 / WebGL 2), frostrun_audio_out (OpenAL),
+# frostrun_stb (stb's image and font code), PkgConfig::SDL2 (desktop only), GTest and benchmark.
+if(EMSCRIPTEN)
+  # Header-only libraries come from the host (glm, nlohmann-json, stb) through a private include folder
+  # of links in the build folder: the host's whole include folder would shadow emscripten's C library.
+  set(FROSTRUN_HOST_INCLUDE /usr/include CACHE PATH "Where the host's glm, nlohmann and stb headers are")
+  set(host_include ${CMAKE_BINARY_DIR}/host-include)
+  file(MAKE_DIRECTORY ${host_include})
+  foreach(lib glm nlohmann stb)
+    if(NOT EXISTS ${FROSTRUN_HOST_INCLUDE}/${lib})
+      message(FATAL_ERROR "${lib} headers not found under ${FROSTRUN_HOST_INCLUDE} (scripts/setup installs them)")
+    endif()
+    file(CREATE_LINK ${FROSTRUN_HOST_INCLUDE}/${lib} ${host_include}/${lib} SYMBOLIC)
+  endforeach()
+  add_library(glm::glm INTERFACE IMPORTED)
+  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+  add_library(frostrun_stb INTERFACE IMPORTED)
+  foreach(lib glm::glm nlohmann_json::nlohmann_json frostrun_stb)
+    target_include_directories(${lib} SYSTEM INTERFACE ${host_include})
+  endforeach()
+  # emscripten brings GL ES 3 (WebGL 2) and OpenAL itself.
+  add_library(frostrun_gl INTERFACE IMPORTED)
+  add_library(frostrun_audio_out INTERFACE IMPORTED)
+  target_link_options(frostrun_audio_out INTERFACE -lopenal)
+
+  # The standard library this emscripten ships lacks a few headers (compat/ stands in, searched before
+  # its own), brings <algorithm> in through fewer headers than libstdc++, and warns about the coroutine
+  # header's old namespace.
+  include_directories(SYSTEM BEFORE ${CMAKE_SOURCE_DIR}/src/hosts/web/compat)
+  add_compile_options(-Wno-deprecated-experimental-coroutine "SHELL:-include algorithm" -fwasm-exceptions)
+  add_link_options(-fwasm-exceptions)
+  set(FROSTRUN_ASSET_DIR /data)
+else()
+  find_package(glm REQUIRED)
+  find_package(nlohmann_json REQUIRED)
+  find_package(Threads REQUIRED)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+  pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2)
+  pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+  add_library(frostrun_gl INTERFACE)
+  target_link_libraries(frostrun_gl INTERFACE PkgConfig::GLES)
+  add_library(frostrun_audio_out INTERFACE)
+  target_link_libraries(frostrun_audio_out INTERFACE PkgConfig::OPENAL)
+  add_library(frostrun_stb INTERFACE)
+  target_link_libraries(frostrun_stb INTERFACE stb)
+  if(FROSTRUN_TESTS)
+    find_package(GTest REQUIRED)
+  endif()
+  if(FROSTRUN_BENCH)
+    find_package(benchmark REQUIRED)
+  endif()
+  set(FROSTRUN_ASSET_DIR ${CMAKE_SOURCE_DIR}/data)
+endif()

@@ -1,0 +1,524 @@
+#include "autopilot/autopilot_view.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "game/level/bridge_color.hpp"
+#include "engine/physics/collider.hpp"
+#include "game/player/character_control.hpp"
+#include "game/player/path_follower.hpp"
+#include "game/player/swerve_movement.hpp"
+
+namespace fr {
+
+namespace {
+
+constexpr float kProbeHeight = 10.0f;  // the floor probe looks down from this far above the runner
+constexpr float kSlack = 0.5f;         // along the path, around what a collider covers
+
+// The open poses of the bridges, as the button rules turn them.
+const glm::vec3 kLoweredBridge{0.0f, 0.0f, -82.5f};
+const glm::vec3 kOpenPivot{0.0f, -15.0f, 0.0f};
+const glm::vec3 kOpenLeaf{0.0f, 75.0f, 0.0f};
+
+void collect_colliders(GameObject& object, std::vector<Collider*>& out) {
+    for (const auto& c : object.components()) {
+        if (auto* collider = dynamic_cast<Collider*>(c.get())) out.push_back(collider);
+    }
+    for (GameObject* child : object.children()) collect_colliders(*child, out);
+}
+
+bool is_piece(const GameObject& root) {
+    return root.find_child("bridge") != nullptr && root.find_child("button1Pos") != nullptr;
+}
+
+// World shape of a box collider with some objects above it turned to other local rotations.
+std::optional<physics::Shape> posed_shape(const Collider& collider,
+                                          const std::map<const GameObject*, glm::quat>& poses) {
+    const auto* box = dynamic_cast<const BoxCollider*>(&collider);
+    if (!box) return std::nullopt;
+    std::vector<const GameObject*> chain;
+    for (const GameObject* o = &collider.game_object(); o; o = o->parent()) chain.push_back(o);
+    glm::mat4 world(1.0f);
+    glm::quat rotation(1, 0, 0, 0);
+    glm::vec3 scale(1.0f);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const Transform& t = (*it)->transform();
+        auto pose = poses.find(*it);
+        const glm::quat local = pose != poses.end() ? pose->second : t.local_rotation();
+        world = world * glm::translate(glm::mat4(1.0f), t.local_position()) * glm::mat4_cast(local) *
+                glm::scale(glm::mat4(1.0f), t.local_scale());
+        rotation = rotation * local;
+        scale *= t.local_scale();
+    }
+    physics::Box shape;
+    shape.center = glm::vec3(world * glm::vec4(box->center, 1.0f));
+    shape.half_extents = glm::abs(box->size) * glm::abs(scale) * 0.5f;
+    shape.rotation = glm::normalize(rotation);
+    return physics::Shape{shape};
+}
+
+}  // namespace
+
+TrackSight::TrackSight(SightSettings settings) : settings_(settings) {
+    settings_.row_step = std::max(settings_.row_step, 0.05f);
+    settings_.column_step = std::max(settings_.column_step, 0.01f);
+    columns_ = 1 + static_cast<int>(std::floor(
+                       (settings_.max_offset - settings_.min_offset) / settings_.column_step + 1e-3f));
+}
+
+int TrackSight::nearest_column(float offset) const {
+    const int c = static_cast<int>(std::lround((offset - settings_.min_offset) / settings_.column_step));
+    return std::clamp(c, 0, columns_ - 1);
+}
+
+void TrackSight::clear() {
+    scanned_ = false;
+    seen_.clear();
+    switches_.clear();
+    turns_.clear();
+    runner_ = nullptr;
+    platform_ = nullptr;
+    path_ = nullptr;
+}
+
+float TrackSight::path_length() const {
+    return path_ ? path_->length() : 0.0f;
+}
+
+bool TrackSight::look(const Engine& engine) {
+    CharacterControl* control = CharacterControl::instance.get();
+    if (!control) return false;
+    GameObject& runner = control->game_object();
+    GameObject* platform = runner.parent();
+    if (!platform) return false;
+    auto* follower = platform->get_component<PathFollowerBase>();
+    if (!follower || !follower->path || !follower->path->has_path()) return false;
+    runner_ = &runner;
+    platform_ = platform;
+    path_ = follower->path;
+    end_of_path_ = static_cast<int>(follower->endOfPath);
+    if (auto* movement = runner.get_component<SwerveMovement>()) floor_layers_ = movement->floorLayer;
+    can_rotate_ = control->canRotate;
+
+    const VertexPath& path = *path_->path();
+    runner_distance_ =
+        path.resolve_distance(follower->distanceTravelled, static_cast<EndOfPath>(end_of_path_));
+    const glm::vec3 local = runner.transform().local_position();
+    runner_offset_ = local.x;
+    runner_speed_ = follower->speed;
+    runner_local_ = {0.0f, local.y, local.z};
+
+    // The runner's trigger, in the platform's frame from the runner.
+    const glm::quat to_platform = glm::inverse(platform->transform().rotation());
+    const glm::vec3 at = runner.transform().position();
+    for (const auto& c : runner.components()) {
+        auto* collider = dynamic_cast<Collider*>(c.get());
+        if (!collider || !collider->isTrigger || !collider->enabled()) continue;
+        const physics::Shape shape = collider->world_shape();
+        if (const auto* s = std::get_if<physics::Sphere>(&shape)) {
+            probe_a_ = probe_b_ = to_platform * (s->center - at);
+            probe_radius_ = s->radius;
+        } else if (const auto* p = std::get_if<physics::Capsule>(&shape)) {
+            probe_a_ = to_platform * (p->a - at);
+            probe_b_ = to_platform * (p->b - at);
+            probe_radius_ = p->radius;
+        } else if (const auto* b = std::get_if<physics::Box>(&shape)) {
+            probe_a_ = probe_b_ = to_platform * (b->center - at);
+            probe_radius_ = std::max(b->half_extents.x, b->half_extents.z);
+        }
+        break;
+    }
+    if (!scanned_) scan(engine);
+    return true;
+}
+
+glm::quat TrackSight::platform_rotation(float distance) const {
+    bool can = can_rotate_;
+    for (float t : turns_) {
+        if (t > runner_distance_ && t <= distance) can = !can;
+    }
+    if (!can) return euler_to_quat({0.0f, 90.0f, 0.0f});
+    const glm::quat q = path_->rotation_at_distance(distance, static_cast<EndOfPath>(end_of_path_));
+    const glm::quat yaw(q.w, 0.0f, q.y, 0.0f);
+    const float n = glm::length(yaw);
+    return n > 1e-6f ? yaw / n : glm::quat(1, 0, 0, 0);
+}
+
+TrackSight::Row TrackSight::row_at(float distance) const {
+    Row row;
+    row.distance = distance;
+    const EndOfPath end = static_cast<EndOfPath>(end_of_path_);
+    const glm::quat r = platform_rotation(distance);
+    row.base = path_->point_at_distance(distance, end) + r * runner_local_;
+    row.side = r * glm::vec3(1, 0, 0);
+    row.along = path_->path()->direction_at_distance(distance, end);
+    row.rotation = r;
+    return row;
+}
+
+glm::vec3 TrackSight::runner_position(float distance, float offset) const {
+    const Row row = row_at(distance);
+    return row.base + row.side * offset;
+}
+
+float TrackSight::along_path(const physics::Aabb& box, float* half_length) const {
+    const glm::vec3 centre = 0.5f * (box.min + box.max);
+    const float d = path_->closest_distance(centre);
+    const glm::vec3 t = path_->path()->direction_at_distance(d);
+    const glm::vec3 half = 0.5f * (box.max - box.min);
+    *half_length = std::abs(t.x) * half.x + std::abs(t.y) * half.y + std::abs(t.z) * half.z;
+    return d;
+}
+
+void TrackSight::scan(const Engine& engine) {
+    scanned_ = true;
+    int index = 0;
+    for (GameObject* root : engine.roots()) {
+        if (is_piece(*root) && !root->destroy_pending()) scan_piece(*root, index++);
+    }
+    // A bridge's own colliders cover, along the path, both where they stand and where they will lie.
+    for (const Switch& s : switches_) {
+        if (s.kind == Switch::Gate) continue;
+        for (Seen& seen : seen_) {
+            const Collider* c = seen.collider.get();
+            if (!c) continue;
+            for (const GameObject* o = &c->game_object(); o; o = o->parent()) {
+                if (o == s.state.get() || (s.kind == Switch::LeafBridge && o == s.state->parent())) {
+                    seen.near = std::min(seen.near, s.near);
+                    seen.far = std::max(seen.far, s.far);
+                    break;
+                }
+            }
+        }
+    }
+    std::stable_sort(seen_.begin(), seen_.end(),
+                     [](const Seen& a, const Seen& b) { return a.near < b.near; });
+    std::sort(turns_.begin(), turns_.end());
+}
+
+void TrackSight::scan_piece(GameObject& piece, int index) {
+    std::vector<Collider*> colliders;
+    collect_colliders(piece, colliders);
+    for (Collider* c : colliders) {
+        float half = 0.0f;
+        const float d = along_path(c->bounds(), &half);
+        if (c->game_object().compare_tag("RotateTrigger")) turns_.push_back(d);
+        seen_.push_back({Ref<Collider>(c), d - half - kSlack, d + half + kSlack, d, index});
+    }
+
+    if (GameObject* bridge1 = piece.find_child("bridge1"); bridge1 && bridge1->active_in_hierarchy()) {
+        const auto* colour = bridge1->get_component<BridgeColor>();
+        if (!bridge1->compare_tag("Untagged") && colour && (colour->isBlue || colour->isRed)) {
+            add_switch(piece, *bridge1, Switch::ColourBridge, colour->isBlue ? "BlueButton" : "RedButton",
+                       nullptr);
+        }
+    }
+    if (GameObject* bridge3 = piece.find_child("bridge3"); bridge3 && bridge3->active_in_hierarchy()) {
+        GameObject* pivot = bridge3->child(1);
+        if (pivot && pivot->child(0) && !pivot->child(0)->active_self()) {
+            add_switch(piece, *pivot->child(0), Switch::LeafBridge, "BlueButton", nullptr);
+        }
+    }
+    const std::pair<const char*, const char*> gates[] = {{"oven_gate", "RedGB"}, {"fridge_gate", "BlueGB"}};
+    for (const auto& [name, button] : gates) {
+        GameObject* gate = piece.find_child(name);
+        if (gate && gate->child(0) && gate->child(0)->compare_tag("Hit")) {
+            add_switch(piece, *gate->child(0), Switch::Gate, button, gate);
+        }
+    }
+}
+
+void TrackSight::add_switch(GameObject& piece, GameObject& state, Switch::Kind kind, const char* button_tag,
+                            GameObject* gate) {
+    Switch s;
+    s.state = &state;
+    s.kind = kind;
+    s.gate = gate;
+    std::vector<Collider*> colliders;
+    collect_colliders(piece, colliders);
+    float near = 1e30f, far = -1e30f;
+    auto cover = [&](const physics::Aabb& box) {
+        float half = 0.0f;
+        const float d = along_path(box, &half);
+        near = std::min(near, d - half - kSlack);
+        far = std::max(far, d + half + kSlack);
+    };
+    for (Collider* c : colliders) {
+        if (c->game_object().compare_tag(button_tag)) {
+            s.buttons.emplace_back(c);
+            cover(c->bounds());
+        }
+    }
+    if (s.buttons.empty()) return;  // nothing opens it
+
+    std::map<const GameObject*, glm::quat> poses;
+    std::vector<GameObject*> holders;
+    if (kind == Switch::ColourBridge) {
+        poses[&state] = euler_to_quat(kLoweredBridge);
+        holders.push_back(&state);
+    } else if (kind == Switch::LeafBridge) {
+        GameObject* pivot = state.parent();
+        poses[pivot] = euler_to_quat(kOpenPivot);
+        for (int i = 0; i < 2; ++i) {
+            if (GameObject* leaf = pivot->child(i)) {
+                poses[leaf] = euler_to_quat(kOpenLeaf);
+                holders.push_back(leaf);
+            }
+        }
+    } else {
+        cover(state.get_component<Collider>()
+                  ? state.get_component<Collider>()->bounds()
+                  : physics::Aabb{state.transform().position(), state.transform().position()});
+    }
+    for (GameObject* holder : holders) {
+        std::vector<Collider*> parts;
+        collect_colliders(*holder, parts);
+        for (Collider* c : parts) {
+            if (!floor_layers_.contains(c->layer())) continue;
+            if (auto shape = posed_shape(*c, poses)) {
+                s.floors.push_back(*shape);
+                cover(physics::bounds(*shape));
+            }
+        }
+    }
+    s.near = near;
+    s.far = far;
+    switches_.push_back(std::move(s));
+}
+
+bool TrackSight::solved(const Switch& s) const {
+    if (!s.state) return true;
+    switch (s.kind) {
+        case Switch::ColourBridge:
+            return s.state->compare_tag("Untagged") || !s.state->active_in_hierarchy();
+        case Switch::LeafBridge:
+            return s.state->active_self();
+        case Switch::Gate:
+            return !s.state->compare_tag("Hit") || !s.gate || !s.gate->active_in_hierarchy();
+    }
+    return true;
+}
+
+void TrackSight::column_span(const Row& row, const physics::Aabb& box, float reach, int& first,
+                             int& last) const {
+    float lo = settings_.min_offset - 1.0f, hi = settings_.max_offset + 1.0f;
+    for (int k = 0; k < 3; ++k) {
+        const float a = box.min[k] - reach - row.base[k];
+        const float b = box.max[k] + reach - row.base[k];
+        const float s = row.side[k];
+        if (std::abs(s) < 1e-6f) {
+            if (a > 0.0f || b < 0.0f) {
+                first = 1;
+                last = 0;
+                return;
+            }
+            continue;
+        }
+        float x0 = a / s, x1 = b / s;
+        if (x0 > x1) std::swap(x0, x1);
+        lo = std::max(lo, x0);
+        hi = std::min(hi, x1);
+    }
+    first = std::max(0, static_cast<int>(std::ceil((lo - settings_.min_offset) / settings_.column_step)));
+    last = std::min(columns_ - 1,
+                    static_cast<int>(std::floor((hi - settings_.min_offset) / settings_.column_step)));
+}
+
+physics::Capsule TrackSight::probe(const Row& row, float offset, float reach) const {
+    const glm::vec3 at = row.base + row.side * offset;
+    return {at + row.rotation * probe_a_, at + row.rotation * probe_b_,
+            std::max(0.01f, probe_radius_ + reach + 0.5f * settings_.row_step)};
+}
+
+bool TrackSight::floor_below(glm::vec3 at, const physics::Shape& shape) const {
+    const physics::Ray ray{at + glm::vec3(0.0f, kProbeHeight, 0.0f), {0.0f, -1.0f, 0.0f}};
+    return physics::raycast(ray, shape).has_value();
+}
+
+void TrackSight::ahead(const SightWeights& weights, Ahead& out) {
+    out.pressed = 0;
+    out.switches = 0;
+    out.first_distance = runner_distance_;
+    if (!path_ || !path_->has_path()) {
+        out.grid.reset(0, 0);
+        return;
+    }
+    const float step = settings_.row_step;
+    // Rows stand at whole steps along the path, so every look sees the same cells.
+    const float d0 = std::floor(runner_distance_ / step) * step;
+    out.first_distance = d0;
+    const float room = std::max(0.0f, path_->length() - d0);
+    const int rows = 1 + static_cast<int>(std::min(settings_.horizon, room) / step);
+    const float d_end = d0 + static_cast<float>(rows - 1) * step;
+    const int cols = columns_;
+    out.grid.reset(rows, cols);
+
+    std::vector<Row> row(static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i)
+        row[static_cast<std::size_t>(i)] = row_at(d0 + static_cast<float>(i) * step);
+    auto rows_over = [&](float near, float far, int& a, int& b) {
+        a = std::max(0, static_cast<int>(std::ceil((near - d0) / step)));
+        b = std::min(rows - 1, static_cast<int>(std::floor((far - d0) / step)));
+    };
+
+    // Switches in reach get this stretch's bits, nearest first; solved ones count as pressed.
+    std::map<const GameObject*, int> gate_bit;  // a gate's "Hit" child -> its bit
+    std::map<const Collider*, int> button_bit;  // a button's collider -> its bit
+    std::vector<const Switch*> bits;
+    for (const Switch& s : switches_) {
+        if (s.far < d0 || s.near > d_end) continue;
+        if (static_cast<int>(bits.size()) == LaneGrid::kMaxSwitches) break;
+        const int bit = 1 << bits.size();
+        bits.push_back(&s);
+        if (solved(s)) out.pressed |= static_cast<std::uint8_t>(bit);
+        if (s.kind == Switch::Gate) gate_bit[s.state.get()] = bit;
+        for (const auto& b : s.buttons) {
+            if (b) button_bit[b.get()] = bit;
+        }
+    }
+    out.switches = static_cast<int>(bits.size());
+
+    // Floor found by the probe: bit 0 now, bit (1 + n) once switch n is pressed.
+    std::vector<std::uint8_t> floor(static_cast<std::size_t>(rows * cols), 0);
+    auto floor_at = [&](int i, int j) -> std::uint8_t& {
+        return floor[static_cast<std::size_t>(i * cols + j)];
+    };
+    auto mark_floor = [&](const physics::Shape& shape, std::uint8_t bit, float near, float far) {
+        const physics::Aabb box = physics::bounds(shape);
+        const auto* level_box = std::get_if<physics::Box>(&shape);
+        if (level_box && (level_box->rotation * glm::vec3(0, 1, 0)).y < 0.9999f) level_box = nullptr;
+        int a, b;
+        rows_over(near, far, a, b);
+        for (int i = a; i <= b; ++i) {
+            const Row& r = row[static_cast<std::size_t>(i)];
+            if (box.min.y > r.base.y + kProbeHeight) continue;
+            physics::Aabb flat = box;
+            flat.min.y = r.base.y - 1e6f;  // height does not matter for a ray from above
+            flat.max.y = r.base.y + 1e6f;
+            int first, last;
+            column_span(r, flat, 0.0f, first, last);
+            if (level_box && first <= last) {
+                // A box that only turns about y is hit from above exactly over its footprint.
+                const glm::quat back = glm::conjugate(level_box->rotation);
+                const glm::vec3 q0 = back * (r.base - level_box->center);
+                const glm::vec3 qs = back * r.side;
+                float lo = column_offset(first), hi = column_offset(last);
+                for (int k : {0, 2}) {
+                    const float h = level_box->half_extents[k];
+                    if (std::abs(qs[k]) < 1e-6f) {
+                        if (std::abs(q0[k]) > h) lo = hi + 1.0f;
+                        continue;
+                    }
+                    float x0 = (-h - q0[k]) / qs[k], x1 = (h - q0[k]) / qs[k];
+                    if (x0 > x1) std::swap(x0, x1);
+                    lo = std::max(lo, x0);
+                    hi = std::min(hi, x1);
+                }
+                for (int j = first; j <= last; ++j) {
+                    const float x = column_offset(j);
+                    if (x >= lo && x <= hi) floor_at(i, j) |= bit;
+                }
+                continue;
+            }
+            for (int j = first; j <= last; ++j) {
+                if (floor_at(i, j) & bit) continue;
+                if (floor_below(r.base + r.side * column_offset(j), shape)) floor_at(i, j) |= bit;
+            }
+        }
+    };
+
+    // A press must really happen: the trigger must reach well into the button, not just touch it.
+    const float need_touch = -0.5f * step - 0.2f;
+    for (const Seen& seen : seen_) {
+        if (seen.near > d_end) break;
+        if (seen.far < d0) continue;
+        Collider* c = seen.collider.get();
+        if (!c || !c->is_active_and_enabled() || c->game_object().destroy_pending()) continue;
+        const physics::Shape shape = c->world_shape();
+        const physics::Aabb box = physics::bounds(shape);
+        if (floor_layers_.contains(c->layer())) mark_floor(shape, 1, seen.near, seen.far);
+
+        const GameObject& object = c->game_object();
+        const std::string& tag = object.tag();
+        enum { None, Reward, Danger, Press } kind = None;
+        float reward = 0.0f;
+        bool per_row = false;  // floors reward each row; pickups only once, in their own row
+        float reach = 0.0f;
+        std::uint8_t bit = 0;
+        if (tag == "Hit") {
+            kind = Danger;
+            reach = settings_.danger_margin;
+            if (auto g = gate_bit.find(&object); g != gate_bit.end())
+                bit = static_cast<std::uint8_t>(g->second);
+        } else if (tag == "money" || tag == "Ice" || tag == "Fire") {
+            kind = Reward;
+            reward = tag == "money" ? weights.coin : tag == "Ice" ? weights.ice : weights.fire;
+            if (reward < 0.0f) reach = 0.1f;  // give what costs a wider berth
+        } else if (tag == "IcePath" || tag == "FirePath") {
+            kind = Reward;
+            reward = tag == "IcePath" ? weights.ice_floor : weights.fire_floor;
+            per_row = true;
+            if (reward < 0.0f) reach = 0.1f;
+        } else if (auto found = button_bit.find(c); found != button_bit.end()) {
+            kind = Press;
+            bit = static_cast<std::uint8_t>(found->second);
+            reach = need_touch;
+        }
+        if (kind == None) continue;
+
+        int a, b;
+        rows_over(seen.near, seen.far, a, b);
+        if (kind == Reward && !per_row) {
+            a = b = static_cast<int>(std::lround((seen.centre - d0) / step));
+            if (a < 0 || a >= rows) continue;
+        }
+        const float widen = probe_radius_ + std::max(0.0f, reach) + 0.5f * step +
+                            std::max(glm::length(probe_a_), glm::length(probe_b_));
+        for (int i = a; i <= b; ++i) {
+            const Row& r = row[static_cast<std::size_t>(i)];
+            int first, last;
+            column_span(r, box, widen, first, last);
+            for (int j = first; j <= last; ++j) {
+                if (!physics::overlap(physics::Shape{probe(r, column_offset(j), reach)}, shape)) continue;
+                LaneCell& cell = out.grid.at(i, j);
+                if (kind == Reward) {
+                    cell.reward += reward;
+                } else if (kind == Press) {
+                    cell.triggers |= bit;
+                } else if (bit) {
+                    cell.guarded |= bit;
+                } else {
+                    cell.hazard = true;
+                }
+            }
+        }
+    }
+
+    for (std::size_t n = 0; n < bits.size(); ++n) {
+        for (const physics::Shape& shape : bits[n]->floors) {
+            float half = 0.0f;
+            const float d = along_path(physics::bounds(shape), &half);
+            mark_floor(shape, static_cast<std::uint8_t>(2u << n), d - half - kSlack, d + half + kSlack);
+        }
+    }
+
+    // A cell is floor when its neighbours are too: a margin at the edges.
+    auto eroded = [&](int i, int j, std::uint8_t bits_wanted) {
+        auto has = [&](int jj) { return (floor_at(i, std::clamp(jj, 0, cols - 1)) & bits_wanted) != 0; };
+        return has(j - 1) && has(j) && has(j + 1);
+    };
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < cols; ++j) {
+            LaneCell& cell = out.grid.at(i, j);
+            cell.floor = eroded(i, j, 1);
+            if (cell.floor) continue;
+            for (std::size_t n = 0; n < bits.size(); ++n) {
+                if (eroded(i, j, static_cast<std::uint8_t>(1u | (2u << n)))) cell.promise |= 1u << n;
+            }
+        }
+    }
+}
+
+}  // namespace fr

@@ -1,0 +1,151 @@
+// TrackSight: what the autopilot sees of the track ahead, turned into a LaneGrid to plan on.
+//
+// It looks only at what a player can see: the pieces of the track (root objects with "bridge" and
+// "button1Pos" children) and the tagged things on them (floors, "Hit" obstacles, coins, ice and fire,
+// bridge and gate buttons, gates, bridges raised or lowered), the runner and where the track runs. It
+// reads; it never changes the scene, the physics world or the random source, so a run it plays replays
+// the same from its recorded input.
+//
+// Geometry: a row is a step along the level path, a column a sideways offset of the runner on its
+// platform (the platform's local x). A cell stands where the runner would be: on the path at that
+// distance, turned as the platform would be turned there (with the path, or facing 0, 90, 0 between the
+// two "RotateTrigger"s of a turn). Floor is what the floor probe would find straight below; danger is the
+// runner's trigger touching a "Hit" collider, with a margin.
+//
+// Switches: a raised blue colour bridge ("bridge1") or a closed blue-button bridge ("bridge3") is a switch
+// whose "BlueButton" brings floor over the gap: the floor that bridge will give once it has turned to
+// its open pose. A closed gate ("oven_gate" opened by "RedGB", "fridge_gate" by "BlueGB") is a switch
+// whose button takes away the danger of its "Hit" child. A switch without a button in the piece is not
+// one: its gap or gate simply stays.
+//
+// Choices: pieces are looked at once per scene pass (their layout never changes), what is on them at
+// every look (coins go, bridges turn, tags change); things that move along the track by more than a
+// unit after the first look are placed where they first stood.
+#pragma once
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <vector>
+
+#include "autopilot/autopilot_plan.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/physics/shapes.hpp"
+
+namespace fr {
+
+class Collider;
+class PathComponent;
+
+struct SightSettings {
+    float row_step = 0.3f;     // along the path
+    float horizon = 24.0f;     // how far ahead
+    float column_step = 0.1f;  // sideways
+    float min_offset = -2.5f;  // the platform's sideways range
+    float max_offset = 3.4f;
+    float danger_margin = 0.15f;
+};
+
+// How much the things on the track are worth; the autopilot sets them from the ice gauge.
+struct SightWeights {
+    float coin = 1.0f;
+    float ice = 4.0f;
+    float fire = -6.0f;
+    float ice_floor = 0.3f;    // per row on an ice floor
+    float fire_floor = -2.0f;  // per row on a fire floor
+};
+
+class TrackSight {
+public:
+    explicit TrackSight(SightSettings settings = {});
+
+    const SightSettings& settings() const { return settings_; }
+    int columns() const { return columns_; }
+    float column_offset(int column) const { return settings_.min_offset + column * settings_.column_step; }
+    int nearest_column(float offset) const;
+
+    // Forgets the pieces seen (a new scene pass).
+    void clear();
+    // Finds the runner, its platform and the level path; false when there is nothing to run on yet.
+    bool look(const Engine& engine);
+
+    // What look() found.
+    float runner_distance() const { return runner_distance_; }  // the platform's distance along the path
+    float runner_offset() const { return runner_offset_; }      // the runner's sideways offset
+    float runner_speed() const { return runner_speed_; }        // along the path, units a second
+    float path_length() const;
+
+    // The stretch from the runner on, `rows` rows (fewer at the path's end). The grid's switch bits are
+    // its own numbering for this stretch; already pressed switches come back in `pressed`.
+    struct Ahead {
+        LaneGrid grid;
+        float first_distance = 0.0f;
+        std::uint8_t pressed = 0;
+        int switches = 0;
+    };
+    void ahead(const SightWeights& weights, Ahead& out);
+
+    // World position of the runner at this distance and sideways offset.
+    glm::vec3 runner_position(float distance, float offset) const;
+
+private:
+    struct Seen {
+        Ref<Collider> collider;
+        float near = 0.0f, far = 0.0f;  // along the path, with slack
+        float centre = 0.0f;
+        int piece = 0;
+    };
+    struct Switch {
+        Ref<GameObject> state;  // bridge1, the first leaf of bridge3's pivot, or the gate's first child
+        enum Kind { ColourBridge, LeafBridge, Gate } kind = ColourBridge;
+        std::vector<Ref<Collider>> buttons;
+        std::vector<physics::Shape> floors;  // the open bridge's floor
+        Ref<GameObject> gate;                // gates: the gate itself
+        float near = 0.0f, far = 0.0f;
+    };
+    struct Row {
+        glm::vec3 base{0.0f};     // runner at offset 0
+        glm::vec3 side{1, 0, 0};  // one unit of offset
+        glm::vec3 along{0, 0, 1};
+        glm::quat rotation{1, 0, 0, 0};  // the platform's
+        float distance = 0.0f;
+    };
+
+    void scan(const Engine& engine);
+    void scan_piece(GameObject& piece, int index);
+    void add_switch(GameObject& piece, GameObject& state, Switch::Kind kind, const char* button_tag,
+                    GameObject* gate);
+    bool solved(const Switch& s) const;
+    glm::quat platform_rotation(float distance) const;
+    Row row_at(float distance) const;
+    float along_path(const physics::Aabb& box, float* half_length) const;
+    // Columns whose runner (probe widened by `reach`) may touch the box in this row.
+    void column_span(const Row& row, const physics::Aabb& box, float reach, int& first, int& last) const;
+    physics::Capsule probe(const Row& row, float offset, float reach) const;
+    bool floor_below(glm::vec3 at, const physics::Shape& shape) const;
+
+    SightSettings settings_;
+    int columns_ = 0;
+
+    // The runner, looked up at every look.
+    Ref<GameObject> runner_;
+    Ref<GameObject> platform_;
+    Ref<PathComponent> path_;
+    int end_of_path_ = 2;
+    LayerMask floor_layers_;
+    bool can_rotate_ = true;
+    float runner_distance_ = 0.0f;
+    float runner_offset_ = 0.0f;
+    float runner_speed_ = 0.0f;
+    glm::vec3 runner_local_{0.0f};             // the runner's place on the platform, offset aside
+    glm::vec3 probe_a_{0.0f}, probe_b_{0.0f};  // trigger segment, platform frame, from the runner
+    float probe_radius_ = 0.3f;
+
+    // The track, scanned once per pass.
+    bool scanned_ = false;
+    std::vector<Seen> seen_;  // by near distance
+    std::vector<Switch> switches_;
+    std::vector<float> turns_;  // distances of "RotateTrigger"s ahead of the start, in order
+};
+
+}  // namespace fr

@@ -1,0 +1,650 @@
+#include "engine/core/engine.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fr {
+
+namespace {
+// Waits compare against accumulated frame times; this keeps 90 frames of 1/60 s from landing a hair short
+// of 1.5 s.
+constexpr double kTimeEpsilon = 1e-6;
+
+bool by_order(const Component* a, const Component* b) {
+    const int oa = a->execution_order(), ob = b->execution_order();
+    if (oa != ob) return oa < ob;
+    return a->instance_id() < b->instance_id();
+}
+}  // namespace
+
+Engine::Engine(EngineConfig config) : random_(config.seed) {
+    if (config.make_prefs) config.prefs = config.make_prefs(log_);
+    if (!config.prefs) config.prefs = std::make_unique<MemoryPrefsBackend>();
+    prefs_ = std::make_unique<PrefsStore>(std::move(config.prefs));
+    prefs_->set_log(&log_);
+    log_.set_clock([this](int& frame, double& time) {
+        frame = frame_count_;
+        time = time_;
+    });
+}
+
+Engine::~Engine() {
+    for_each_service([&](EngineService& s) { s.before_scene_unload(); });
+    auto roots = root_list_;
+    for (auto* r : roots) destroy_now(*r);
+    for (auto& r : routines_) {
+        if (r->handle) r->handle.destroy();
+    }
+    routines_.clear();
+    services_.clear();
+    log_.set_clock(nullptr);
+}
+
+// ---------------------------------------------------------------- frame loop
+
+// By index: a hook may create a service, which can move the list.
+void Engine::for_each_service(const std::function<void(EngineService&)>& fn) {
+    for (std::size_t i = 0; i < services_.size(); ++i) fn(*services_[i].second);
+}
+
+void Engine::frame(float unscaled_dt) {
+    if (!(unscaled_dt >= 0)) unscaled_dt = 0;  // also catches NaN
+    unscaled_dt = std::min(unscaled_dt, kMaxFrameDelta);
+    ++frame_serial_;
+    unscaled_delta_ = unscaled_dt;
+    delta_ = unscaled_dt * time_scale_;
+    unscaled_time_ += unscaled_dt;
+    time_ += delta_;
+
+    apply_input();
+    for_each_service([&](EngineService& s) { s.input_step(); });
+    flush_starts();
+    run_fixed_steps();
+    flush_starts();
+    run_updates();
+    run_routines();
+    run_delayed_calls();
+    for_each_service([&](EngineService& s) { s.late_step(); });
+    flush_destroys();
+    if (pending_scene_) {
+        const int index = *pending_scene_;
+        pending_scene_.reset();
+        do_scene_load(index);
+    }
+    prefs_->end_frame();
+    if (render_hook_) render_hook_();
+    ++frame_count_;
+}
+
+void Engine::apply_input() {
+    input_.begin_frame();
+    std::vector<InputEvent> events;
+    if (input_source_) input_source_->events_for_frame(frame_count_, events);
+    for (auto& e : queued_input_) events.push_back(std::move(e));
+    queued_input_.clear();
+    for (auto& e : events) {
+        e.frame = frame_count_;
+        input_.apply(e);
+        if (input_observer_) input_observer_(e);
+    }
+}
+
+void Engine::flush_starts() {
+    while (!pending_start_.empty()) {
+        std::vector<Component*> batch;
+        batch.swap(pending_start_);
+        std::stable_sort(batch.begin(), batch.end(), by_order);
+        for (Component* c : batch) {
+            c->start_queued_ = false;
+            if (c->dying_ || c->destroy_pending_ || c->started_ || !c->is_active_and_enabled()) continue;
+            c->started_ = true;
+            c->start();
+        }
+    }
+}
+
+// Walks one of the two phase lists over a copy (hooks may add or remove components meanwhile), then drops
+// the components whose type turned out to have no work in that phase.
+template <class Call, class Skip>
+void Engine::walk_phase(std::vector<Component*>& list, Call call, Skip skip) {
+    walk_buffer_.assign(list.begin(), list.end());
+    bool prune = false;
+    for (Component* c : walk_buffer_) {
+        if (skip(c)) {
+            prune = true;
+            continue;
+        }
+        if (c->started_ && !c->destroy_pending_ && c->is_active_and_enabled()) {
+            call(c);
+            prune = prune || skip(c);
+        }
+    }
+    if (prune) std::erase_if(list, skip);
+}
+
+void Engine::run_fixed_steps() {
+    fixed_accumulator_ += delta_;
+    while (fixed_accumulator_ + kTimeEpsilon >= kFixedStep) {
+        fixed_accumulator_ -= kFixedStep;
+        in_fixed_step_ = true;
+        walk_phase(
+            fixed_updaters_, [](Component* c) { c->fixed_update(); },
+            [](const Component* c) { return c->no_fixed_update_; });
+        for_each_service([&](EngineService& s) { s.fixed_step(kFixedStep); });
+        in_fixed_step_ = false;
+    }
+    if (fixed_accumulator_ < 0) fixed_accumulator_ = 0;
+}
+
+void Engine::run_updates() {
+    walk_phase(
+        updaters_, [](Component* c) { c->update(); }, [](const Component* c) { return c->no_update_; });
+}
+
+// ---------------------------------------------------------------- routines
+
+RoutineId Engine::start_routine(Component& owner, Routine routine) {
+    Routine::Handle handle = routine.release();
+    if (!handle) return 0;
+    if (!owner.game_object().active_in_hierarchy() || owner.destroy_pending_) {
+        log_.warning("Routine not started: '" + owner.game_object().name() + "' is inactive");
+        handle.destroy();
+        return 0;
+    }
+    auto entry = std::make_unique<RoutineEntry>();
+    entry->id = next_routine_id_++;
+    entry->handle = handle;
+    entry->owner = &owner;
+    entry->owner_token = owner.life_token();
+    RoutineEntry& r = *entry;
+    const RoutineId id = r.id;
+    routines_.push_back(std::move(entry));
+    // The first segment runs now; `r` stays valid because entries are heap-held.
+    if (resume(r)) accept_wait(r);
+    return id;
+}
+
+bool Engine::resume(RoutineEntry& r) {
+    r.handle.resume();
+    auto& promise = r.handle.promise();
+    if (promise.error) {
+        try {
+            std::rethrow_exception(promise.error);
+        } catch (const std::exception& e) {
+            log_.error(std::string("Routine failed: ") + e.what());
+        } catch (...) {
+            log_.error("Routine failed: unknown exception");
+        }
+        r.dead = true;
+        return false;
+    }
+    if (r.handle.done()) {
+        r.dead = true;
+        return false;
+    }
+    return !r.dead;
+}
+
+void Engine::accept_wait(RoutineEntry& r) {
+    WaitRequest& w = r.handle.promise().wait;
+    r.kind = w.kind;
+    r.start_frame = frame_serial_;
+    r.predicate = std::move(w.predicate);
+    switch (w.kind) {
+        case WaitKind::Seconds: r.target = time_ + w.seconds; break;
+        case WaitKind::UnscaledSeconds: r.target = unscaled_time_ + w.seconds; break;
+        default: r.target = 0; break;
+    }
+    w = WaitRequest{};
+}
+
+void Engine::run_routines() {
+    const std::size_t n = routines_.size();  // routines started below wait for the next frame
+    for (std::size_t i = 0; i < n; ++i) {
+        RoutineEntry& r = *routines_[i];
+        if (r.dead) continue;
+        Component* owner = r.owner_token->target ? r.owner : nullptr;
+        if (!owner || owner->destroy_pending_ || owner->dying_ || !owner->game_object().active_in_hierarchy()) {
+            r.dead = true;
+            continue;
+        }
+        if (frame_serial_ <= r.start_frame) continue;
+        bool ready = false;
+        switch (r.kind) {
+            case WaitKind::Seconds: ready = time_ + kTimeEpsilon >= r.target; break;
+            case WaitKind::UnscaledSeconds: ready = unscaled_time_ + kTimeEpsilon >= r.target; break;
+            case WaitKind::NextFrame:
+            case WaitKind::None: ready = true; break;
+            case WaitKind::Until: ready = !r.predicate || r.predicate(); break;
+        }
+        if (!ready) continue;
+        RoutineEntry* entry = routines_[i].get();  // the vector may grow inside resume
+        if (resume(*entry)) accept_wait(*entry);
+    }
+    for (auto& r : routines_) {
+        if (r->dead && r->handle) {
+            r->handle.destroy();
+            r->handle = {};
+        }
+    }
+    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) { return r->dead; });
+}
+
+void Engine::stop_routine(RoutineId id) {
+    for (auto& r : routines_) {
+        if (r->id == id) r->dead = true;
+    }
+}
+
+void Engine::stop_routines_of(const Component& owner) {
+    for (auto& r : routines_) {
+        if (r->owner == &owner) r->dead = true;
+    }
+}
+
+void Engine::invoke(Component& owner, float delay, std::function<void()> call) {
+    delayed_.push_back({owner.life_token(), time_ + delay, frame_serial_, std::move(call)});
+}
+
+void Engine::run_delayed_calls() {
+    std::vector<DelayedCall> due;
+    for (auto it = delayed_.begin(); it != delayed_.end();) {
+        if (!it->owner->target) {
+            it = delayed_.erase(it);
+        } else if (frame_serial_ > it->start_frame && time_ + kTimeEpsilon >= it->target) {
+            due.push_back(std::move(*it));
+            it = delayed_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& d : due) {
+        auto* owner = static_cast<Component*>(d.owner->target);
+        if (owner && !owner->destroy_pending_) d.call();
+    }
+}
+
+// ---------------------------------------------------------------- objects
+
+void Engine::attach_root(GameObject& o) { root_list_.push_back(&o); }
+
+void Engine::detach_root(GameObject& o) {
+    auto it = std::find(root_list_.begin(), root_list_.end(), &o);
+    if (it != root_list_.end()) root_list_.erase(it);
+}
+
+GameObject& Engine::create_object(std::string name, GameObject* parent) {
+    auto owned = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject& o = *owned;
+    o.slot_ = objects_.size();
+    objects_.push_back(std::move(owned));
+    if (parent) {
+        o.parent_ = parent;
+        parent->children_.push_back(&o);
+    } else {
+        attach_root(o);
+    }
+    o.active_in_hierarchy_ = o.active_self_ && (!parent || parent->active_in_hierarchy_);
+    return o;
+}
+
+void Engine::on_component_added(Component& c) {
+    components_.push_back(&c);
+    // The newest id sorts last among its order, so this keeps the list sorted without a full sort.
+    ++components_generation_;
+    if (!c.game_object().active_in_hierarchy()) return;
+    if (batch_depth_ > 0) {
+        pending_awake_.push_back(&c);
+    } else {
+        awake_component(c);
+    }
+}
+
+void Engine::awake_component(Component& c) {
+    if (c.awoken_) return;
+    c.awoken_ = true;
+    c.awake();
+    if (c.is_active_and_enabled() && !c.enable_called_ && !c.dying_) activate_component(c);
+}
+
+void Engine::end_batch() {
+    if (batch_depth_ == 0 || --batch_depth_ > 0) return;
+    std::vector<Component*> batch;
+    batch.swap(pending_awake_);
+    std::stable_sort(batch.begin(), batch.end(), by_order);
+    std::vector<std::shared_ptr<LifeToken>> tokens;
+    tokens.reserve(batch.size());
+    for (Component* c : batch) tokens.push_back(c->life_token());
+    for (auto& t : tokens) {
+        auto* c = static_cast<Component*>(t->target);
+        if (c && !c->dying_ && c->game_object().active_in_hierarchy()) awake_component(*c);
+    }
+}
+
+void Engine::activate_component(Component& c) {
+    if (!c.listed_) {
+        // Listed for the per-frame walks once first enabled, so templates that never wake cost nothing.
+        c.listed_ = true;
+        updaters_.insert(std::upper_bound(updaters_.begin(), updaters_.end(), &c, by_order), &c);
+        fixed_updaters_.insert(std::upper_bound(fixed_updaters_.begin(), fixed_updaters_.end(), &c, by_order),
+                               &c);
+    }
+    c.enable_called_ = true;
+    c.on_enable();
+    if (!c.started_ && !c.start_queued_) {
+        c.start_queued_ = true;
+        pending_start_.push_back(&c);
+    }
+}
+
+void Engine::deactivate_component(Component& c) {
+    if (!c.enable_called_) return;
+    c.enable_called_ = false;
+    stop_routines_of(c);
+    c.on_disable();
+}
+
+void Engine::on_enabled_changed(Component& c) {
+    if (!c.game_object().active_in_hierarchy() || !c.awoken_) return;
+    if (c.enabled_ && !c.enable_called_) {
+        activate_component(c);
+    } else if (!c.enabled_ && c.enable_called_) {
+        c.enable_called_ = false;
+        c.on_disable();  // a disabled component keeps its routines, as a deactivated object does not
+    }
+}
+
+void Engine::on_active_changed(GameObject& o) {
+    refresh_active(o, o.parent_ ? o.parent_->active_in_hierarchy_ : true);
+}
+
+void Engine::refresh_active(GameObject& o, bool parent_active) {
+    const bool now = parent_active && o.active_self_;
+    if (now == o.active_in_hierarchy_) return;
+    o.active_in_hierarchy_ = now;
+    // Copy: hooks may add components or children.
+    std::vector<std::shared_ptr<LifeToken>> comps;
+    for (auto& c : o.components_) comps.push_back(c->life_token());
+    for (auto& t : comps) {
+        auto* c = static_cast<Component*>(t->target);
+        if (!c || c->dying_ || o.active_in_hierarchy_ != now) continue;
+        if (now) {
+            if (!c->awoken_) {
+                if (batch_depth_ > 0) {
+                    pending_awake_.push_back(c);
+                } else {
+                    awake_component(*c);
+                }
+            } else if (c->enabled_ && !c->enable_called_) {
+                activate_component(*c);
+            }
+        } else {
+            deactivate_component(*c);
+        }
+    }
+    auto children = o.children_;
+    for (auto* child : children) refresh_active(*child, o.active_in_hierarchy_);
+}
+
+void Engine::destroy(GameObject& object) {
+    if (object.destroy_pending_) return;
+    std::vector<GameObject*> subtree;
+    collect_subtree(object, subtree);
+    for (auto* o : subtree) {
+        o->destroy_pending_ = true;
+        for (auto& c : o->components_) c->destroy_pending_ = true;
+    }
+    pending_destroy_.push_back(object.life_token());
+}
+
+void Engine::destroy(Component& component) {
+    if (component.destroy_pending_) return;
+    component.destroy_pending_ = true;
+    pending_destroy_.push_back(component.life_token());
+}
+
+void Engine::flush_destroys() {
+    while (!pending_destroy_.empty()) {
+        auto batch = std::move(pending_destroy_);
+        pending_destroy_.clear();
+        for (auto& token : batch) {
+            Object* target = token->target;
+            if (!target) continue;
+            if (auto* o = dynamic_cast<GameObject*>(target)) {
+                destroy_now(*o);
+            } else if (auto* c = dynamic_cast<Component*>(target)) {
+                destroy_component_now(*c);
+            }
+        }
+    }
+}
+
+void Engine::collect_subtree(GameObject& o, std::vector<GameObject*>& out) {
+    out.push_back(&o);
+    for (auto* c : o.children_) collect_subtree(*c, out);
+}
+
+void Engine::destroy_now(GameObject& root) {
+    std::vector<GameObject*> subtree;
+    collect_subtree(root, subtree);
+    std::vector<Component*> dying;
+    for (auto* o : subtree) {
+        o->destroy_pending_ = true;
+        for (auto& c : o->components_) {
+            c->destroy_pending_ = true;
+            dying.push_back(c.get());
+        }
+    }
+    for (auto* c : dying) deactivate_component(*c);
+    for (auto* c : dying) {
+        if (c->awoken_ && !c->dying_) {
+            c->dying_ = true;
+            c->on_destroy();
+        }
+        c->dying_ = true;
+    }
+    // Hooks above may have added components; mark everything that exists now.
+    subtree.clear();
+    collect_subtree(root, subtree);
+    for (auto* o : subtree) {
+        for (auto& c : o->components_) c->dying_ = true;
+    }
+    std::erase_if(components_, [](Component* c) { return c->dying_; });
+    std::erase_if(updaters_, [](Component* c) { return c->dying_; });
+    std::erase_if(fixed_updaters_, [](Component* c) { return c->dying_; });
+    std::erase_if(pending_start_, [](Component* c) { return c->dying_; });
+    std::erase_if(pending_awake_, [](Component* c) { return c->dying_; });
+    ++components_generation_;
+    for (auto& r : routines_) {
+        if (!r->dead && r->owner_token->target && r->owner->dying_) r->dead = true;
+    }
+
+    if (root.parent_) {
+        auto& siblings = root.parent_->children_;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), &root));
+        root.parent_ = nullptr;
+    } else {
+        detach_root(root);
+    }
+    // Objects about to be freed leave the moved list (every object marked for destroying is freed in
+    // this flush, so dropping the others marked too is harmless).
+    std::erase_if(moved_, [](GameObject* o) {
+        if (!o->destroy_pending_) return false;
+        o->transform_.queued_ = false;
+        return true;
+    });
+    // Free leaves first so no child outlives its parent.
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        GameObject* o = *it;
+        o->children_.clear();
+        for (auto& c : o->components_) c->kill();
+        o->components_.clear();
+        o->kill();
+        const std::size_t slot = o->slot_;
+        if (slot != objects_.size() - 1) {
+            std::swap(objects_[slot], objects_.back());
+            objects_[slot]->slot_ = slot;
+        }
+        objects_.pop_back();
+    }
+}
+
+void Engine::destroy_component_now(Component& c) {
+    GameObject& owner = c.game_object();
+    deactivate_component(c);
+    if (c.awoken_ && !c.dying_) {
+        c.dying_ = true;
+        c.on_destroy();
+    }
+    c.dying_ = true;
+    for (auto& r : routines_) {
+        if (r->owner == &c) r->dead = true;
+    }
+    std::erase(components_, &c);
+    std::erase(updaters_, &c);
+    std::erase(fixed_updaters_, &c);
+    std::erase(pending_start_, &c);
+    std::erase(pending_awake_, &c);
+    ++components_generation_;
+    c.kill();
+    auto& list = owner.components_;
+    list.erase(std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; }));
+}
+
+void Engine::watch_moves(GameObject& object) {
+    Transform& t = object.transform_;
+    t.watched_ = true;
+    if (!t.queued_) {
+        t.queued_ = true;
+        moved_.push_back(&object);
+    }
+}
+
+void Engine::take_moved(std::vector<GameObject*>& out) {
+    out.clear();
+    out.swap(moved_);
+    for (GameObject* o : out) o->transform_.queued_ = false;
+}
+
+void Engine::keep_across_loads(GameObject& object) {
+    if (object.parent_) object.transform_.set_parent(nullptr, true);
+    object.kept_ = true;
+}
+
+GameObject* Engine::find_object(std::string_view name) const {
+    std::vector<GameObject*> stack(root_list_.rbegin(), root_list_.rend());
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        if (!o->active_in_hierarchy_ || o->destroy_pending_) continue;
+        if (o->name_ == name) return o;
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> Engine::roots() const { return root_list_; }
+
+// ---------------------------------------------------------------- copies
+
+GameObject& Engine::copy_tree(const GameObject& original, GameObject* parent,
+                              std::map<const Object*, Object*>& map) {
+    GameObject& copy = create_object(original.name_, parent);
+    map[&original] = &copy;
+    copy.tag_ = original.tag_;
+    copy.layer_ = original.layer_;
+    copy.active_self_ = original.active_self_;
+    copy.active_in_hierarchy_ = copy.active_self_ && (!parent || parent->active_in_hierarchy_);
+    copy.transform_.local_position_ = original.transform_.local_position_;
+    copy.transform_.local_rotation_ = original.transform_.local_rotation_;
+    copy.transform_.local_scale_ = original.transform_.local_scale_;
+    copy.transform_.dirty_ = true;
+    for (auto& src : original.components_) {
+        if (src->destroy_pending_) continue;
+        const ComponentType& type = src->component_type();
+        std::unique_ptr<Component> c = type.create();
+        c->enabled_ = src->enabled_;
+        c->owner_ = &copy;
+        for (const FieldInfo& f : type.fields()) f.copy(*src, *c);
+        map[src.get()] = c.get();
+        copy.add_component(std::move(c));
+    }
+    for (auto* child : original.children_) {
+        if (!child->destroy_pending_) copy_tree(*child, &copy, map);
+    }
+    return copy;
+}
+
+// References that pointed inside the original tree now point at the matching copies.
+void Engine::remap_into_copy(const std::map<const Object*, Object*>& map) {
+    for (auto& [src, dst] : map) {
+        auto* c = dynamic_cast<Component*>(dst);
+        if (!c) continue;
+        for (const FieldInfo& f : c->component_type().fields()) {
+            if (!f.for_each_ref) continue;
+            f.for_each_ref(*c, [&](RefBase& ref) {
+                auto it = map.find(ref.object());
+                if (it != map.end()) ref.set_token(it->second->life_token());
+            });
+        }
+    }
+}
+
+GameObject& Engine::instantiate_local(const GameObject& original, Transform& parent) {
+    begin_batch();
+    std::map<const Object*, Object*> map;
+    GameObject& copy = copy_tree(original, &parent.game_object(), map);
+    remap_into_copy(map);
+    end_batch();
+    return copy;
+}
+
+GameObject& Engine::instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation,
+                                Transform* parent) {
+    // Build detached from any parent so the copy's awake already sees its final pose.
+    begin_batch();
+    std::map<const Object*, Object*> map;
+    GameObject& copy = copy_tree(original, parent ? &parent->game_object() : nullptr, map);
+    copy.transform_.set_position(position);
+    copy.transform_.set_rotation(rotation);
+    remap_into_copy(map);
+    end_batch();
+    return copy;
+}
+
+GameObject& Engine::instantiate(const GameObject& original) {
+    return instantiate(original, original.transform_.position(), original.transform_.rotation(), nullptr);
+}
+
+// ---------------------------------------------------------------- scenes
+
+int Engine::add_scene(SceneBuilder builder) {
+    scenes_.push_back(std::move(builder));
+    return static_cast<int>(scenes_.size()) - 1;
+}
+
+void Engine::load_scene(int index) { pending_scene_ = index; }
+
+void Engine::load_scene_now(int index) { do_scene_load(index); }
+
+void Engine::do_scene_load(int index) {
+    if (index < 0 || index >= static_cast<int>(scenes_.size())) {
+        log_.error("Scene " + std::to_string(index) + " does not exist; staying in the current scene");
+        return;
+    }
+    for_each_service([&](EngineService& s) { s.before_scene_unload(); });
+    flush_destroys();
+    auto roots = root_list_;
+    for (auto* r : roots) {
+        if (!r->kept_) destroy_now(*r);
+    }
+    delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](auto& d) { return !d.owner->target; }),
+                   delayed_.end());
+    scene_index_ = index;
+    begin_batch();
+    scenes_[static_cast<std::size_t>(index)](*this);
+    end_batch();
+    for_each_service([&](EngineService& s) { s.after_scene_load(); });
+}
+
+}  // namespace fr

@@ -1,0 +1,68 @@
+// AudioSource: one emitter of sound on an object. It has a main clip (played, looped, stopped) and
+// plays one-shots on top of it; clips are named handles. Everything played is logged with its frame
+// so tests and the audio output can read it; the output itself hears it through AudioService.
+//
+// Choices: volume is kept in 0..1 (NaN reads as 0); mute silences without touching volume. stop()
+// cuts the main clip and any one-shots still sounding. is_playing() is about the main clip only. A
+// non-looping main clip of known length ends by itself after that much real (unscaled) time, as sound
+// does not follow the game's time scale. Disabling the source or deactivating its object stops it;
+// playOnAwake starts the main clip again on enable. The play log keeps the newest kPlayLogCapacity
+// entries.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <string>
+
+#include "engine/core/reflect.hpp"
+
+namespace fr {
+
+struct AudioPlay {
+    std::string clip;
+    int frame = 0;
+    float volume_scale = 1.0f;  // one-shots: the scale asked for; main clip: 1
+    bool one_shot = false;
+};
+
+class AudioSource : public Component {
+    FR_COMPONENT(AudioSource)
+public:
+    static constexpr std::size_t kPlayLogCapacity = 1024;
+
+    std::string clip;  // the main clip
+    bool loop = false;
+    bool playOnAwake = true;
+
+    float volume() const;
+    void set_volume(float volume);
+    bool mute() const { return mute_; }
+    void set_mute(bool mute);
+    float gain() const { return mute_ ? 0.0f : volume(); }
+
+    // Starts the main clip from its beginning; nothing happens without a clip.
+    void play();
+    void stop();
+    bool is_playing() const { return playing_; }
+    // Plays a clip once on top of whatever plays; the main clip is not changed.
+    void play_one_shot(const std::string& one_shot_clip, float volume_scale = 1.0f);
+
+    const std::deque<AudioPlay>& played() const { return played_; }
+    int play_count(std::string_view clip_name) const;
+
+    void on_enable() override;
+    void on_disable() override;
+    void update() override;
+
+private:
+    void record(const std::string& clip_name, float scale, bool one_shot);
+
+    float volume_ = 1.0f;
+    bool mute_ = false;
+    bool playing_ = false;
+    double started_at_ = 0.0;  // unscaled time
+    float length_ = 0.0f;      // of the playing main clip; 0 = unknown
+    std::deque<AudioPlay> played_;
+};
+
+}  // namespace fr

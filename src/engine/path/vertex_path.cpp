@@ -1,0 +1,285 @@
+#include "engine/path/vertex_path.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <glm/geometric.hpp>
+#include <glm/mat3x3.hpp>
+#include <limits>
+
+namespace fr {
+namespace {
+
+constexpr glm::vec3 kWorldUp{0.0f, 1.0f, 0.0f};
+// Curve samples per vertex gap when measuring arc length before resampling.
+constexpr float kDenseSamplesPerGap = 4.0f;
+constexpr std::size_t kChunkSegments = 32;
+constexpr float kTiny = 1e-6f;
+
+struct Sample {
+    std::uint32_t segment;
+    float t;
+    double s;  // arc length from the start
+};
+
+// Some unit vector perpendicular to the unit vector v.
+glm::vec3 perpendicular(glm::vec3 v) {
+    glm::vec3 h = glm::cross(kWorldUp, v);
+    if (glm::length(h) < kTiny) h = glm::cross(v, glm::vec3(0.0f, 0.0f, 1.0f));
+    return glm::normalize(h);
+}
+
+// Maps local +z to forward and local +y to (the part of) up perpendicular to it.
+glm::quat look_rotation(glm::vec3 forward, glm::vec3 up) {
+    glm::vec3 right = glm::cross(up, forward);
+    right = glm::length(right) < kTiny ? perpendicular(forward) : glm::normalize(right);
+    glm::vec3 true_up = glm::cross(forward, right);
+    return glm::normalize(glm::quat_cast(glm::mat3(right, true_up, forward)));
+}
+
+}  // namespace
+
+VertexPath::VertexPath(const BezierPath& path, float spacing, float global_normal_angle)
+    : closed_(path.closed()), normal_angle_(std::isfinite(global_normal_angle) ? global_normal_angle : 0.0f) {
+    if (!(spacing > 0.0f) || !std::isfinite(spacing)) spacing = kDefaultSpacing;
+
+    const std::size_t segments = path.segment_count();
+    // The control polygon is never shorter than the curve, so it bounds the sample counts.
+    std::vector<float> polygon(segments);
+    double polygon_total = 0.0;
+    for (std::size_t s = 0; s < segments; ++s) {
+        auto [p0, c0, c1, p1] = path.segment(s);
+        polygon[s] = glm::distance(p0, c0) + glm::distance(c0, c1) + glm::distance(c1, p1);
+        polygon_total += polygon[s];
+    }
+    spacing = std::max(spacing, static_cast<float>(polygon_total / static_cast<double>(kMaxVertices - 1)));
+    const float step = spacing / kDenseSamplesPerGap;
+
+    // Arc length by dense sampling; each segment starts with its own t = 0 sample, which adds nothing.
+    std::vector<Sample> dense;
+    dense.reserve(static_cast<std::size_t>(polygon_total / step) + 2 * segments + 2);
+    glm::vec3 previous = path.point(0, 0.0f);
+    double arc = 0.0;
+    for (std::size_t s = 0; s < segments; ++s) {
+        auto steps = static_cast<std::size_t>(std::max(1.0f, std::ceil(polygon[s] / step)));
+        for (std::size_t k = 0; k <= steps; ++k) {
+            float t = k == steps ? 1.0f : static_cast<float>(k) / static_cast<float>(steps);
+            glm::vec3 p = path.point(s, t);
+            arc += glm::distance(previous, p);
+            previous = p;
+            dense.push_back({static_cast<std::uint32_t>(s), t, arc});
+        }
+    }
+
+    // Resample at equal arc length.
+    const double total = dense.back().s;
+    const auto gaps = static_cast<std::size_t>(
+        std::clamp<double>(std::round(total / spacing), 1.0, static_cast<double>(kMaxVertices - 1)));
+    const double gap = total / static_cast<double>(gaps);
+    std::vector<std::pair<std::size_t, float>> params;
+    params.reserve(gaps + 1);
+    std::size_t k = 0;
+    for (std::size_t j = 0; j < gaps; ++j) {
+        double target = gap * static_cast<double>(j);
+        while (k + 1 < dense.size() && dense[k + 1].s <= target) ++k;
+        if (k + 1 >= dense.size()) break;
+        const Sample& a = dense[k];
+        const Sample& b = dense[k + 1];
+        // b is past target and a is not, so both lie on one segment (a segment's leading sample adds no
+        // length, so a span never straddles two segments).
+        auto f = static_cast<float>((target - a.s) / (b.s - a.s));
+        params.emplace_back(a.segment, a.t + f * (b.t - a.t));
+    }
+    params.emplace_back(segments - 1, 1.0f);
+
+    vertices_.reserve(params.size());
+    tangents_.reserve(params.size());
+    for (auto [s, t] : params) {
+        vertices_.push_back(path.point(s, t));
+        tangents_.push_back(path.derivative(s, t));
+    }
+    if (closed_) vertices_.back() = vertices_.front();
+
+    distances_.resize(vertices_.size());
+    double along = 0.0;
+    distances_[0] = 0.0f;
+    for (std::size_t i = 1; i < vertices_.size(); ++i) {
+        along += glm::distance(vertices_[i - 1], vertices_[i]);
+        distances_[i] = static_cast<float>(along);
+    }
+
+    // Unit tangents; where the curve stops for an instant (a cusp), the neighbouring vertices decide.
+    const std::size_t count = vertices_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        glm::vec3 d = tangents_[i];
+        if (glm::length(d) < kTiny) {
+            d = vertices_[std::min(i + 1, count - 1)] - vertices_[i > 0 ? i - 1 : 0];
+        }
+        if (glm::length(d) < kTiny) {
+            d = i > 0 ? tangents_[i - 1] : glm::vec3(0.0f, 0.0f, 1.0f);
+        }
+        tangents_[i] = glm::normalize(d);
+    }
+    if (closed_) tangents_.back() = tangents_.front();
+
+    for (std::size_t first = 0; first + 1 < count; first += kChunkSegments) {
+        std::size_t last = std::min(first + kChunkSegments, count - 1);
+        glm::vec3 lo = vertices_[first], hi = vertices_[first];
+        for (std::size_t i = first; i <= last; ++i) {
+            lo = glm::min(lo, vertices_[i]);
+            hi = glm::max(hi, vertices_[i]);
+        }
+        glm::vec3 centre = 0.5f * (lo + hi);
+        float radius = 0.0f;
+        for (std::size_t i = first; i <= last; ++i)
+            radius = std::max(radius, glm::distance(centre, vertices_[i]));
+        // A little slack so rounding never makes a chunk look farther than its nearest point.
+        chunks_.push_back({centre, radius * 1.001f + 1e-4f});
+    }
+
+    compute_normals();
+}
+
+void VertexPath::set_global_normal_angle(float degrees) {
+    normal_angle_ = std::isfinite(degrees) ? degrees : 0.0f;
+    compute_normals();
+}
+
+void VertexPath::compute_normals() {
+    const std::size_t count = vertices_.size();
+    normals_.resize(count);
+    const glm::vec3 t0 = tangents_[0];
+    const glm::vec3 h = perpendicular(t0);
+    const float angle = glm::radians(normal_angle_);
+    normals_[0] = glm::normalize(std::cos(angle) * h + std::sin(angle) * glm::cross(t0, h));
+
+    // Double reflection: mirror the frame across the plane between two vertices, then across the plane
+    // that carries the mirrored tangent onto the next tangent.
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        glm::vec3 r = normals_[i];
+        const glm::vec3 v1 = vertices_[i + 1] - vertices_[i];
+        const float c1 = glm::dot(v1, v1);
+        if (c1 > 0.0f) {
+            glm::vec3 r_l = r - (2.0f / c1) * glm::dot(v1, r) * v1;
+            glm::vec3 t_l = tangents_[i] - (2.0f / c1) * glm::dot(v1, tangents_[i]) * v1;
+            glm::vec3 v2 = tangents_[i + 1] - t_l;
+            float c2 = glm::dot(v2, v2);
+            r = c2 > 0.0f ? r_l - (2.0f / c2) * glm::dot(v2, r_l) * v2 : r_l;
+        }
+        const glm::vec3 t = tangents_[i + 1];
+        r -= glm::dot(r, t) * t;  // keep rounding from tilting the frame off the tangent
+        normals_[i + 1] = glm::length(r) < kTiny ? perpendicular(t) : glm::normalize(r);
+    }
+
+    if (closed_ && length() > 0.0f) {
+        const glm::vec3 end = normals_.back();
+        const float mismatch =
+            std::atan2(glm::dot(glm::cross(end, normals_[0]), t0), glm::dot(end, normals_[0]));
+        for (std::size_t i = 1; i < count; ++i) {
+            float a = mismatch * (distances_[i] / length());
+            const glm::vec3 t = tangents_[i];
+            const glm::vec3 n = normals_[i];
+            normals_[i] = glm::normalize(std::cos(a) * n + std::sin(a) * glm::cross(t, n));
+        }
+        normals_.back() = normals_.front();
+    }
+}
+
+float VertexPath::resolve_distance(float d, EndOfPath end) const {
+    const float len = length();
+    if (std::isnan(d) || len <= 0.0f) return 0.0f;
+    if (end == EndOfPath::Stop) return std::clamp(d, 0.0f, len);
+    if (!std::isfinite(d)) return 0.0f;
+    if (end == EndOfPath::Loop) {
+        float m = std::fmod(d, len);
+        if (m < 0.0f) m += len;
+        return std::min(m, len);
+    }
+    float m = std::fmod(d, 2.0f * len);
+    if (m < 0.0f) m += 2.0f * len;
+    return m <= len ? m : std::max(0.0f, 2.0f * len - m);
+}
+
+VertexPath::Span VertexPath::locate(float d) const {
+    auto it = std::upper_bound(distances_.begin(), distances_.end(), d);
+    auto index = static_cast<std::size_t>(std::max<std::ptrdiff_t>(it - distances_.begin() - 1, 0));
+    index = std::min(index, distances_.size() - 2);
+    const float gap = distances_[index + 1] - distances_[index];
+    const float t = gap > 0.0f ? std::clamp((d - distances_[index]) / gap, 0.0f, 1.0f) : 0.0f;
+    return {index, t};
+}
+
+glm::vec3 VertexPath::point_at_distance(float d, EndOfPath end) const {
+    auto [i, t] = locate(resolve_distance(d, end));
+    return vertices_[i] + t * (vertices_[i + 1] - vertices_[i]);
+}
+
+glm::vec3 VertexPath::direction_at(Span at) const {
+    auto [i, t] = at;
+    glm::vec3 dir = tangents_[i] + t * (tangents_[i + 1] - tangents_[i]);
+    return glm::length(dir) < kTiny ? tangents_[i] : glm::normalize(dir);
+}
+
+glm::vec3 VertexPath::normal_at(Span at, glm::vec3 direction) const {
+    auto [i, t] = at;
+    glm::vec3 n = normals_[i] + t * (normals_[i + 1] - normals_[i]);
+    n -= glm::dot(n, direction) * direction;
+    return glm::length(n) < kTiny ? normals_[i] : glm::normalize(n);
+}
+
+glm::vec3 VertexPath::direction_at_distance(float d, EndOfPath end) const {
+    return direction_at(locate(resolve_distance(d, end)));
+}
+
+glm::vec3 VertexPath::normal_at_distance(float d, EndOfPath end) const {
+    Span at = locate(resolve_distance(d, end));
+    return normal_at(at, direction_at(at));
+}
+
+glm::quat VertexPath::rotation_at_distance(float d, EndOfPath end) const {
+    Span at = locate(resolve_distance(d, end));
+    glm::vec3 direction = direction_at(at);
+    return look_rotation(direction, normal_at(at, direction));
+}
+
+float VertexPath::closest_distance(glm::vec3 p) const {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return 0.0f;
+    auto bound = [&](const Chunk& c) {
+        float gap = std::max(0.0f, glm::distance(p, c.centre) - c.radius);
+        return gap * gap;
+    };
+    float best = std::numeric_limits<float>::infinity();
+    float best_along = 0.0f;
+    auto scan = [&](std::size_t chunk) {
+        const std::size_t first = chunk * kChunkSegments;
+        const std::size_t last = std::min(first + kChunkSegments, vertices_.size() - 1);
+        for (std::size_t i = first; i < last; ++i) {
+            const glm::vec3 a = vertices_[i];
+            const glm::vec3 ab = vertices_[i + 1] - a;
+            const float ab2 = glm::dot(ab, ab);
+            const float t = ab2 > 0.0f ? std::clamp(glm::dot(p - a, ab) / ab2, 0.0f, 1.0f) : 0.0f;
+            const glm::vec3 q = a + t * ab;
+            const float d2 = glm::dot(p - q, p - q);
+            const float along = distances_[i] + t * (distances_[i + 1] - distances_[i]);
+            // Ties go to the earlier distance so the answer does not depend on the scan order.
+            if (d2 < best || (d2 == best && along < best_along)) {
+                best = d2;
+                best_along = along;
+            }
+        }
+    };
+    // Scan the most promising chunk first so the bound rules out most of the others.
+    std::vector<float> bounds(chunks_.size());
+    std::size_t start = 0;
+    for (std::size_t c = 0; c < chunks_.size(); ++c) {
+        bounds[c] = bound(chunks_[c]);
+        if (bounds[c] < bounds[start]) start = c;
+    }
+    scan(start);
+    for (std::size_t c = 0; c < chunks_.size(); ++c) {
+        if (c != start && bounds[c] <= best) scan(c);
+    }
+    return best_along;
+}
+
+}  // namespace fr

@@ -1,0 +1,438 @@
+#include "engine/physics/physics_world.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace fr {
+
+namespace {
+// Contacts shallower than this are left alone, so a resting body is not nudged by rounding.
+constexpr float kContactSlop = 1e-6f;
+// Deepest-first push-outs per body and step: enough for a floor and a wall or two.
+constexpr int kContactPasses = 4;
+// A collider that has not moved for this many steps leaves the list that ray casts re-check.
+constexpr int kSettleSteps = 50;
+
+int depth_of(const GameObject& o) {
+    int d = 0;
+    for (const GameObject* p = o.parent(); p; p = p->parent()) ++d;
+    return d;
+}
+
+bool valid_layer(int l) {
+    return l >= 0 && l < 32;
+}
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), tree_(0.1f) {
+    layer_matrix_.fill(0xffffffffu);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (auto& e : entries_) {
+        if (!e.collider) continue;
+        e.collider->world_ = nullptr;
+        e.collider->entry_ = -1;
+        e.collider->body_ = nullptr;
+    }
+    for (auto* b : bodies_) b->world_ = nullptr;
+}
+
+void PhysicsWorld::warn_once(bool& flag, std::string_view text) {
+    if (flag) return;
+    flag = true;
+    engine_.log().warning(text);
+}
+
+// ---------------------------------------------------------------- layers
+
+bool PhysicsWorld::layers_collide(int a, int b) const {
+    if (!valid_layer(a) || !valid_layer(b)) return false;
+    return (layer_matrix_[static_cast<std::size_t>(a)] >> b) & 1u;
+}
+
+void PhysicsWorld::set_layer_collision(int a, int b, bool collide) {
+    if (!valid_layer(a) || !valid_layer(b)) {
+        engine_.log().warning("Layer collision " + std::to_string(a) + "-" + std::to_string(b) +
+                              " ignored: layers are 0 to 31");
+        return;
+    }
+    auto set = [&](int x, int y) {
+        auto& row = layer_matrix_[static_cast<std::size_t>(x)];
+        if (collide) {
+            row |= 1u << y;
+        } else {
+            row &= ~(1u << y);
+        }
+    };
+    set(a, b);
+    set(b, a);
+}
+
+// ---------------------------------------------------------------- registration
+
+bool PhysicsWorld::usable(const Collider* c) const {
+    return c && c->world_ == this && !c->destroy_pending() && c->is_active_and_enabled();
+}
+
+Rigidbody* PhysicsWorld::find_body(const Collider& c) const {
+    for (const GameObject* o = &c.game_object(); o; o = o->parent()) {
+        for (const auto& comp : o->components()) {
+            if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->world_ == this) return rb;
+        }
+    }
+    return nullptr;
+}
+
+void PhysicsWorld::add(Collider& c) {
+    if (c.world_ == this) return;
+    int slot;
+    if (!free_entries_.empty()) {
+        slot = free_entries_.back();
+        free_entries_.pop_back();
+    } else {
+        slot = static_cast<int>(entries_.size());
+        entries_.emplace_back();
+    }
+    Entry& e = entries_[static_cast<std::size_t>(slot)];
+    e.collider = &c;
+    e.params = c.params();
+    e.matrix = c.transform().local_to_world();
+    e.shape = c.world_shape();
+    e.proxy = tree_.insert(physics::bounds(e.shape), static_cast<std::uint32_t>(slot));
+    c.world_ = this;
+    c.entry_ = slot;
+    engine_.watch_moves(c.game_object());
+    c.body_ = find_body(c);
+    if (c.body_) structure_dirty_ = true;
+    ++live_entries_;
+}
+
+void PhysicsWorld::remove(Collider& c) {
+    if (c.world_ != this) return;
+    Entry& e = entries_[static_cast<std::size_t>(c.entry_)];
+    tree_.remove(e.proxy);
+    if (e.moving) std::erase(moving_, c.entry_);
+    e = Entry{};
+    free_entries_.push_back(c.entry_);
+    --live_entries_;
+    const std::uint64_t id = c.instance_id();
+    std::erase_if(pairs_, [id](const Pair& p) { return p.first_id == id || p.second_id == id; });
+    if (c.body_) structure_dirty_ = true;
+    c.world_ = nullptr;
+    c.entry_ = -1;
+    c.body_ = nullptr;
+}
+
+void PhysicsWorld::add(Rigidbody& b) {
+    if (b.world_ == this) return;
+    b.world_ = this;
+    bodies_.push_back(&b);
+    structure_dirty_ = true;
+    // Only colliders at or below the body's object can change hands.
+    std::vector<GameObject*> stack{&b.game_object()};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        for (const auto& comp : o->components()) {
+            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->world_ == this)
+                c->body_ = find_body(*c);
+        }
+        for (auto* child : o->children()) stack.push_back(child);
+    }
+}
+
+void PhysicsWorld::remove(Rigidbody& b) {
+    if (b.world_ != this) return;
+    b.world_ = nullptr;
+    std::erase(bodies_, &b);
+    b.index_ = -1;
+    structure_dirty_ = true;
+    for (auto& e : entries_) {
+        if (e.collider && e.collider->body_ == &b) e.collider->body_ = find_body(*e.collider);
+    }
+}
+
+void PhysicsWorld::refresh_structure() {
+    if (!structure_dirty_) return;
+    std::vector<std::pair<int, Rigidbody*>> order;
+    order.reserve(bodies_.size());
+    for (auto* b : bodies_) order.emplace_back(depth_of(b->game_object()), b);
+    std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) {
+        if (x.first != y.first) return x.first < y.first;
+        return x.second->instance_id() < y.second->instance_id();
+    });
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        bodies_[i] = order[i].second;
+        bodies_[i]->index_ = static_cast<int>(i);
+    }
+    body_colliders_.resize(bodies_.size());
+    for (auto& list : body_colliders_) list.clear();
+    for (std::size_t j = 0; j < entries_.size(); ++j) {
+        const Collider* c = entries_[j].collider;
+        if (c && c->body_)
+            body_colliders_[static_cast<std::size_t>(c->body_->index_)].push_back(static_cast<int>(j));
+    }
+    for (auto& list : body_colliders_) {
+        std::sort(list.begin(), list.end(), [this](int x, int y) {
+            return entries_[static_cast<std::size_t>(x)].collider->instance_id() <
+                   entries_[static_cast<std::size_t>(y)].collider->instance_id();
+        });
+    }
+    structure_dirty_ = false;
+}
+
+// ---------------------------------------------------------------- shapes
+
+bool PhysicsWorld::sync_entry(Entry& e) {
+    const glm::mat4& m = e.collider->transform().local_to_world();
+    const Collider::Params p = e.collider->params();
+    if (std::memcmp(&m, &e.matrix, sizeof m) == 0 && p == e.params) return false;
+    e.matrix = m;
+    e.params = p;
+    e.shape = e.collider->world_shape();
+    tree_.move(e.proxy, physics::bounds(e.shape));
+    return true;
+}
+
+void PhysicsWorld::sync_and_track(int index) {
+    Entry& e = entries_[static_cast<std::size_t>(index)];
+    if (!sync_entry(e)) return;
+    e.quiet_steps = 0;
+    if (!e.moving) {
+        e.moving = true;
+        moving_.push_back(index);
+    }
+}
+
+void PhysicsWorld::sync_transforms() {
+    // Only colliders whose objects may have moved are re-checked; a full sweep now and then catches a
+    // collider whose own fields (centre, size) were changed by code.
+    engine_.take_moved(moved_objects_);
+    if (++steps_since_sweep_ >= kSweepSteps) {
+        steps_since_sweep_ = 0;
+        for (std::size_t j = 0; j < entries_.size(); ++j) {
+            if (entries_[j].collider) sync_and_track(static_cast<int>(j));
+        }
+    } else {
+        for (GameObject* o : moved_objects_) {
+            for (const auto& component : o->components()) {
+                auto* c = dynamic_cast<Collider*>(component.get());
+                if (c && c->world_ == this && c->entry_ >= 0) sync_and_track(c->entry_);
+            }
+        }
+    }
+    std::erase_if(moving_, [this](int j) {
+        Entry& e = entries_[static_cast<std::size_t>(j)];
+        if (++e.quiet_steps <= kSettleSteps) return false;
+        e.moving = false;
+        return true;
+    });
+}
+
+void PhysicsWorld::sync_moving() {
+    for (int j : moving_) sync_entry(entries_[static_cast<std::size_t>(j)]);
+}
+
+// ---------------------------------------------------------------- step
+
+void PhysicsWorld::fixed_step(float dt) {
+    refresh_structure();
+    sync_transforms();
+    move_bodies(dt);
+    update_pairs();
+}
+
+void PhysicsWorld::move_bodies(float dt) {
+    // Each body moves from where it stood at the start of the step, so a parent body's move does not drag
+    // a child body along.
+    std::vector<glm::vec3> start(bodies_.size());
+    for (std::size_t i = 0; i < bodies_.size(); ++i) start[i] = bodies_[i]->transform().position();
+
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        Rigidbody& b = *bodies_[i];
+        if (b.isKinematic || b.destroy_pending() || !b.is_active_and_enabled()) continue;
+        glm::vec3 v = b.velocity;
+        if (!std::isfinite(v.x + v.y + v.z)) {
+            engine_.log().warning("Rigidbody on '" + b.game_object().name() +
+                                  "' had a non-finite velocity; set to zero");
+            v = glm::vec3(0.0f);
+        }
+        if (b.useGravity) v += gravity_ * dt;
+        if (b.drag > 0) v *= std::max(0.0f, 1.0f - b.drag * dt);
+        b.velocity = v;
+        const glm::vec3 target = start[i] + v * dt;
+        if (target != b.transform().position()) b.transform().set_position(target);
+        resolve_contacts(b, body_colliders_[i]);
+    }
+    for (const auto& list : body_colliders_) {
+        for (int k : list) sync_and_track(k);
+    }
+}
+
+void PhysicsWorld::resolve_contacts(Rigidbody& body, const std::vector<int>& colliders) {
+    for (int pass = 0; pass < kContactPasses; ++pass) {
+        physics::Contact best{{0, 1, 0}, kContactSlop};
+        bool found = false;
+        for (int k : colliders) {
+            const Collider* c = entries_[static_cast<std::size_t>(k)].collider;
+            if (c->isTrigger || !usable(c)) continue;
+            const physics::Shape shape = c->world_shape();
+            candidates_.clear();
+            tree_.query(physics::bounds(shape), [&](int proxy) {
+                candidates_.push_back(static_cast<int>(tree_.user(proxy)));
+                return true;
+            });
+            for (int j : candidates_) {
+                const Entry& other = entries_[static_cast<std::size_t>(j)];
+                const Collider* s = other.collider;
+                if (!s || s->body_ || s->isTrigger || !usable(s) || !layers_collide(c->layer(), s->layer()))
+                    continue;
+                if (auto contact = physics::penetration(shape, other.shape);
+                    contact && contact->depth > best.depth) {
+                    best = *contact;
+                    found = true;
+                }
+            }
+        }
+        if (!found) return;
+        Transform& t = body.transform();
+        t.set_position(t.position() + best.normal * best.depth);
+        // Lose the speed into the surface, and friction's share of it from the speed along the surface.
+        const float into = glm::dot(body.velocity, best.normal);
+        if (into < 0) {
+            glm::vec3 along = body.velocity - best.normal * into;
+            const float speed = glm::length(along);
+            const float loss = friction_ * -into;
+            along = speed > loss ? along * (1.0f - loss / speed) : glm::vec3(0.0f);
+            body.velocity = along;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- triggers
+
+bool PhysicsWorld::pair_wanted(const Collider& a, const Collider& b) const {
+    return (a.isTrigger || b.isTrigger) && layers_collide(a.layer(), b.layer());
+}
+
+void PhysicsWorld::update_pairs() {
+    next_pairs_.clear();
+    for (const auto& list : body_colliders_) {
+        for (int k : list) {
+            const Entry& e = entries_[static_cast<std::size_t>(k)];
+            const Collider* a = e.collider;
+            if (!usable(a)) continue;
+            candidates_.clear();
+            tree_.query(physics::bounds(e.shape), [&](int proxy) {
+                candidates_.push_back(static_cast<int>(tree_.user(proxy)));
+                return true;
+            });
+            for (int j : candidates_) {
+                if (j == k) continue;
+                const Entry& o = entries_[static_cast<std::size_t>(j)];
+                Collider* b = o.collider;
+                if (!usable(b)) continue;
+                // Two bodies' colliders meet from both sides; keep the meeting seen from the lower id.
+                if (b->body_ && (b->body_ == a->body_ || b->instance_id() < a->instance_id())) continue;
+                if (!pair_wanted(*a, *b) || !physics::overlap(e.shape, o.shape)) continue;
+                Collider* first = const_cast<Collider*>(a);
+                Collider* second = b;
+                if (second->instance_id() < first->instance_id()) std::swap(first, second);
+                next_pairs_.push_back({first->instance_id(), second->instance_id(), first, second});
+            }
+        }
+    }
+    auto key_less = [](const Pair& x, const Pair& y) {
+        return x.first_id != y.first_id ? x.first_id < y.first_id : x.second_id < y.second_id;
+    };
+    std::sort(next_pairs_.begin(), next_pairs_.end(), key_less);
+
+    // Merge the old and the new sorted lists into one ordered list of events.
+    std::vector<std::pair<Event, Pair>> events;
+    events.reserve(next_pairs_.size() + pairs_.size());
+    std::size_t i = 0, j = 0;
+    while (i < pairs_.size() || j < next_pairs_.size()) {
+        if (j == next_pairs_.size() || (i < pairs_.size() && key_less(pairs_[i], next_pairs_[j]))) {
+            events.emplace_back(Event::Exit, pairs_[i++]);
+        } else if (i == pairs_.size() || key_less(next_pairs_[j], pairs_[i])) {
+            events.emplace_back(Event::Enter, next_pairs_[j++]);
+        } else {
+            events.emplace_back(Event::Stay, next_pairs_[j++]);
+            ++i;
+        }
+    }
+    pairs_.swap(next_pairs_);
+    // Hooks may disable colliders (which drops their pairs at once) or add new ones; work from the copy.
+    for (const auto& [kind, pair] : events) dispatch(kind, pair);
+}
+
+void PhysicsWorld::dispatch(Event kind, const Pair& pair) {
+    auto still_valid = [&] { return usable(pair.first.get()) && usable(pair.second.get()); };
+    if (!still_valid()) return;
+    auto notify = [&](Collider& self, Collider& other) {
+        std::vector<GameObject*> targets{&self.game_object()};
+        if (Rigidbody* body = self.attached_rigidbody();
+            body && &body->game_object() != &self.game_object()) {
+            targets.push_back(&body->game_object());
+        }
+        for (GameObject* target : targets) {
+            std::vector<std::shared_ptr<LifeToken>> tokens;
+            for (const auto& comp : target->components()) tokens.push_back(comp->life_token());
+            for (const auto& token : tokens) {
+                if (!still_valid()) return false;
+                auto* comp = static_cast<Component*>(token->target);
+                if (!comp || comp->destroy_pending() || !comp->is_active_and_enabled()) continue;
+                switch (kind) {
+                    case Event::Enter:
+                        comp->on_trigger_enter(other);
+                        break;
+                    case Event::Stay:
+                        comp->on_trigger_stay(other);
+                        break;
+                    case Event::Exit:
+                        comp->on_trigger_exit(other);
+                        break;
+                }
+            }
+        }
+        return true;
+    };
+    if (!notify(*pair.first.get(), *pair.second.get())) return;
+    if (!still_valid()) return;
+    notify(*pair.second.get(), *pair.first.get());
+}
+
+// ---------------------------------------------------------------- queries
+
+std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
+                                                LayerMask mask, bool hit_triggers) {
+    const float len = glm::length(direction);
+    if (!(len > 1e-12f) || !std::isfinite(len) || !std::isfinite(origin.x + origin.y + origin.z)) {
+        warn_once(warned_direction_, "Ray cast with a zero or non-finite origin or direction hits nothing");
+        return std::nullopt;
+    }
+    if (!(max_distance >= 0)) return std::nullopt;  // negative or NaN
+    if (auto_sync_) sync_moving();
+
+    const physics::Ray ray{origin, direction / len};
+    std::optional<RaycastHit> best;
+    tree_.raycast(ray, max_distance, [&](int proxy, float max) {
+        const Entry& e = entries_[tree_.user(proxy)];
+        Collider* c = e.collider;
+        if (!usable(c) || !mask.contains(c->layer()) || (c->isTrigger && !hit_triggers)) return max;
+        const auto hit = physics::raycast(ray, e.shape, max);
+        if (!hit) return max;
+        if (!best || hit->distance < best->distance ||
+            (hit->distance == best->distance && c->instance_id() < best->collider->instance_id())) {
+            best = RaycastHit{c, hit->point, hit->normal, hit->distance};
+        }
+        return best->distance;
+    });
+    return best;
+}
+
+}  // namespace fr

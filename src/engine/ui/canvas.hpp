@@ -1,0 +1,56 @@
+// Canvas: the root of one interface, laid out in reference units and scaled to the real screen.
+//
+// Canvas space: 1 unit = 1 reference pixel, origin at the canvas centre, y up. It is the canvas object's
+// local space (the canvas normally sits at the world origin, so world positions of interface elements are
+// canvas positions). The canvas is scaled to the screen by "match width or height": the scale factor is a
+// logarithmic blend between width ratio (match 0) and height ratio (match 1), so the canvas covers the
+// whole screen and its size in reference units follows the screen's shape. Letterboxing is the window's
+// job; the canvas only maps reference units to the pixels it is given.
+//
+// Choices: match defaults to 0.5; the canvas object's own scale is not touched (pixels are reached through
+// reference_to_screen, not through the Transform). Canvases draw in ascending `sortingOrder`, ties in
+// creation order; a Canvas below another Canvas is not a root and lays out as a plain element.
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "engine/core/component.hpp"
+
+namespace fr {
+
+class Canvas : public Component {
+    FR_COMPONENT(Canvas)
+public:
+    glm::vec2 referenceResolution{720.0f, 1280.0f};
+    float matchWidthOrHeight = 0.5f;  // 0 = match width, 1 = match height
+    int sortingOrder = 0;
+
+    // Screen pixels per reference unit for a screen of this size (pixels).
+    float scale_factor(glm::vec2 screen) const;
+    // The canvas rectangle's size in reference units on that screen.
+    glm::vec2 size_for(glm::vec2 screen) const;
+    // Canvas space (reference units, centre origin, y up) <-> screen pixels (top-left origin, y down).
+    glm::vec2 reference_to_screen(glm::vec2 point, glm::vec2 screen) const;
+    glm::vec2 screen_to_reference(glm::vec2 pixel, glm::vec2 screen) const;
+
+    // The screen the elements are currently laid out for (the event system's screen until set).
+    glm::vec2 screen_size() const;
+    // Lays the canvas out for another screen; every element keeps its anchored position.
+    void set_screen_size(glm::vec2 screen);
+    glm::vec2 size() const { return size_for(screen_size()); }
+
+    // No Canvas above this one.
+    bool is_root() const;
+
+    void on_enable() override;
+    void on_disable() override;
+
+private:
+    glm::vec2 safe_reference() const;
+    float safe_match() const;
+
+    mutable glm::vec2 screen_{0.0f};  // 0 until first needed
+    mutable bool warned_ = false;
+};
+
+}  // namespace fr

@@ -1,0 +1,94 @@
+#include "engine/ui/rect_transform.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/core/engine.hpp"
+#include "engine/ui/canvas.hpp"
+
+namespace fr {
+
+FR_DEFINE_COMPONENT(RectTransform) {
+    type.name("RectTransform").order(0);
+    type.field("anchoredPosition", &RectTransform::anchoredPosition);
+    type.field("sizeDelta", &RectTransform::sizeDelta);
+    type.field("anchorMin", &RectTransform::anchorMin);
+    type.field("anchorMax", &RectTransform::anchorMax);
+    type.field("pivot", &RectTransform::pivot);
+}
+
+LocalRect parent_rect_of(const GameObject* parent) {
+    if (!parent) return {};
+    if (auto* canvas = parent->get_component<Canvas>(); canvas && canvas->is_root()) {
+        const glm::vec2 size = canvas->size();
+        return {-0.5f * size, size};
+    }
+    if (auto* rect = parent->get_component<RectTransform>()) return rect->rect();
+    return {};
+}
+
+bool RectTransform::authored_pending() const {
+    return !std::isnan(anchoredPosition.x);
+}
+
+void RectTransform::awake() {
+    if (authored_pending()) set_anchored_position(anchoredPosition);
+}
+
+LocalRect RectTransform::rect_in(glm::vec2 parent_size) const {
+    const glm::vec2 size = parent_size * (anchorMax - anchorMin) + sizeDelta;
+    return {-pivot * size, size};
+}
+
+LocalRect RectTransform::rect() const {
+    return rect_in(parent_rect_of(game_object().parent()).size);
+}
+
+glm::vec2 RectTransform::anchor_point() const {
+    const LocalRect parent = parent_rect_of(game_object().parent());
+    return parent.min + parent.size * glm::mix(anchorMin, anchorMax, pivot);
+}
+
+glm::vec2 RectTransform::anchored_position() const {
+    if (authored_pending()) return anchoredPosition;
+    return glm::vec2(transform().local_position()) - anchor_point();
+}
+
+void RectTransform::set_anchored_position(glm::vec2 position) {
+    if (!std::isfinite(position.x) || !std::isfinite(position.y)) {
+        engine().log().warning("RectTransform \"" + game_object().name() +
+                               "\": anchored position must be finite; keeping the old one");
+        position = authored_pending() ? glm::vec2(0.0f) : anchored_position();
+    }
+    const glm::vec2 local = anchor_point() + position;
+    const float z = transform().local_position().z;
+    transform().set_local_position({local.x, local.y, z});
+    anchoredPosition = glm::vec2(std::numeric_limits<float>::quiet_NaN());
+}
+
+float RectTransform::rotation_z() const {
+    return transform().local_euler_angles().z;
+}
+
+void RectTransform::set_rotation_z(float degrees) {
+    transform().set_local_euler_angles({0.0f, 0.0f, degrees});
+}
+
+Canvas* RectTransform::canvas() const {
+    for (GameObject* o = game_object().parent(); o; o = o->parent()) {
+        if (auto* c = o->get_component<Canvas>(); c && c->is_root()) return c;
+    }
+    return nullptr;
+}
+
+std::function<glm::vec2()> RectTransform::anchored_position_getter() {
+    return [self = Ref<RectTransform>(this)] { return self ? self->anchored_position() : glm::vec2(0.0f); };
+}
+
+std::function<void(glm::vec2)> RectTransform::anchored_position_setter() {
+    return [self = Ref<RectTransform>(this)](glm::vec2 p) {
+        if (self) self->set_anchored_position(p);
+    };
+}
+
+}  // namespace fr

@@ -1,0 +1,55 @@
+#include "game/player/path_follower.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/flow/game_controller.hpp"
+#include "engine/core/engine.hpp"
+#include "game/player/character_control.hpp"
+#include "game/player/swerve_input_system.hpp"
+
+namespace fr {
+
+FR_DEFINE_COMPONENT(PathFollower) {
+    type.name("PathFollower");
+    type.field("joystick", &PathFollower::joystick);
+    type.field("maxSideMovementLimit", &PathFollower::maxSideMovementLimit);
+    type.field("SideMovementSpeed", &PathFollower::SideMovementSpeed);
+    describe_fields(type);
+    type.field("previousPos", &PathFollower::previousPos);
+    type.field("swerveInputSystem", &PathFollower::swerveInputSystem);
+    type.field("newXPos", &PathFollower::newXPos);
+}
+
+void PathFollower::start() {
+    swerveInputSystem = get_component<SwerveInputSystem>();
+    PathFollowerBase::start();
+}
+
+void PathFollower::update() {
+    if (!path || !path->has_path()) return;
+    GameController* gc = GameController::Instance.get();
+    const bool running = gc && gc->isGameStarted;
+    Transform& platform = transform();
+
+    if (running) distanceTravelled += speed * engine().delta_time();
+    platform.set_position(path->point_at_distance(distanceTravelled, endOfPath));
+    const glm::quat along = path->rotation_at_distance(distanceTravelled, endOfPath);
+    const glm::quat yaw(along.w, 0.0f, along.y, 0.0f);
+    if (glm::dot(yaw, yaw) > 1e-12f) platform.set_rotation(yaw);
+
+    Transform* character = platform.child(0);
+    if (!character) return;
+    if (running && swerveInputSystem) {
+        const float drag = swerveInputSystem->MoveFactorX();
+        if (std::abs(drag) > kDeadZone) {
+            glm::vec3 p = character->local_position();
+            p.x = std::clamp(p.x + drag / kPixelsPerUnit, kMinSide, kMaxSide);
+            character->set_local_position(p);
+        }
+    }
+    auto* control = character->game_object().get_component<CharacterControl>();
+    if (control && !control->canRotate) platform.set_euler_angles({0.0f, 90.0f, 0.0f});
+}
+
+}  // namespace fr

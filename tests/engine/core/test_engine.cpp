@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.hpp"
+#include "test_components.hpp"
+
+namespace fr::test {
+namespace {
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        journal().clear();
+        engine.log().set_echo(false);
+    }
+    void run(int frames, float dt = 1.0f / 60) {
+        for (int i = 0; i < frames; ++i) engine.frame(dt);
+    }
+    Engine engine;
+};
+
+// A singleton in the style the game uses: registers at awake unless a live one exists.
+class Singleton : public Component {
+    FR_COMPONENT(Singleton)
+public:
+    static inline Ref<Singleton> Instance;
+    static inline bool keep = false;
+    void awake() override {
+        if (Instance) {
+            engine().destroy(game_object());
+        } else {
+            Instance = this;
+            if (keep) engine().keep_across_loads(game_object());
+        }
+    }
+};
+FR_DEFINE_COMPONENT(Singleton) { type.name("Singleton"); }
+
+TEST_F(EngineTest, SceneLoadRunsEveryAwakeBeforeAnyStartInExecutionOrder) {
+    engine.add_scene([](Engine& e) {
+        e.create_object("a").add_component<Recorder>().label = "A";
+        e.create_object("b").add_component<EarlyRecorder>().label = "B";
+        e.create_object("c").add_component<Recorder>().label = "C";
+    });
+    engine.load_scene_now(0);
+    run(1);
+    // A scene build holds awake back until every object exists, so awake sees the scene's field values.
+    const std::vector<std::string> expected = {"B.awake", "B.enable", "A.awake", "A.enable", "C.awake",
+                                               "C.enable", "B.start", "A.start", "C.start"};
+    EXPECT_EQ(journal(), expected);
+
+    journal().clear();
+    engine.load_scene(0);
+    run(2);
+    ASSERT_GE(journal().size(), 12u);
+    // Old scene: disable + destroy; new scene: three awakes, then starts with B first.
+    std::vector<std::string> starts;
+    std::size_t last_awake = 0, first_start = journal().size();
+    for (std::size_t i = 0; i < journal().size(); ++i) {
+        const auto& j = journal()[i];
+        if (j.ends_with(".awake")) last_awake = i;
+        if (j.ends_with(".start")) {
+            first_start = std::min(first_start, i);
+            starts.push_back(j);
+        }
+    }
+    EXPECT_LT(last_awake, first_start);
+    EXPECT_EQ(starts, (std::vector<std::string>{"B.start", "A.start", "C.start"}));
+}
+
+TEST_F(EngineTest, SingletonFromEarlierSceneReadsAsNoneUnlessKept) {
+    Singleton::Instance = nullptr;
+    Singleton::keep = false;
+    engine.add_scene([](Engine& e) { e.create_object("manager").add_component<Singleton>(); });
+    engine.load_scene_now(0);
+    ASSERT_TRUE(Singleton::Instance);
+    const auto first = Singleton::Instance->instance_id();  // addresses may be reused; ids are not
+    engine.load_scene(0);
+    run(1);
+    // The first one died with its scene, so the new one registered itself.
+    ASSERT_TRUE(Singleton::Instance);
+    EXPECT_NE(Singleton::Instance->instance_id(), first);
+    EXPECT_EQ(engine.find_objects_of_type<Singleton>().size(), 1u);
+
+    // Kept across loads: later copies destroy themselves and the first stays registered.
+    Singleton::Instance = nullptr;
+    Singleton::keep = true;
+    engine.load_scene(0);
+    run(1);
+    ASSERT_TRUE(Singleton::Instance);
+    const auto kept = Singleton::Instance->instance_id();
+    engine.load_scene(0);
+    run(2);
+    ASSERT_TRUE(Singleton::Instance);
+    EXPECT_EQ(Singleton::Instance->instance_id(), kept);
+    EXPECT_EQ(engine.find_objects_of_type<Singleton>().size(), 1u);
+    Singleton::Instance = nullptr;
+    Singleton::keep = false;
+}
+
+TEST_F(EngineTest, DestroyIsDeferredAndHandlesReadEmptyAfterwards) {
+    auto& parent = engine.create_object("parent");
+    auto& child = engine.create_object("child", &parent);
+    auto& rec = child.add_component<Recorder>();
+    Ref<GameObject> child_ref = child;
+    Ref<Recorder> rec_ref = rec;
+    engine.destroy(parent);
+    EXPECT_TRUE(child_ref);  // still there until the end of the frame
+    EXPECT_TRUE(child.destroy_pending());
+    run(1);
+    EXPECT_FALSE(child_ref);
+    EXPECT_FALSE(rec_ref);
+    EXPECT_EQ(engine.object_count(), 0u);
+    EXPECT_EQ(journal().back(), "r.destroy");
+}
+
+TEST_F(EngineTest, ActivationDrivesAwakeEnableDisable) {
+    auto& root = engine.create_object("root");
+    root.set_active(false);
+    auto& child = engine.create_object("child", &root);
+    auto& rec = child.add_component<Recorder>();
+    EXPECT_TRUE(journal().empty());  // created inactive: awake waits for activation
+    EXPECT_FALSE(child.active_in_hierarchy());
+    EXPECT_TRUE(child.active_self());
+    root.set_active(true);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"r.awake", "r.enable"}));
+    run(1);
+    EXPECT_EQ(rec.updates, 1);
+    root.set_active(false);
+    run(3);
+    EXPECT_EQ(rec.updates, 1);
+    EXPECT_EQ(journal().back(), "r.disable");
+    rec.set_enabled(false);
+    root.set_active(true);
+    run(1);
+    EXPECT_EQ(rec.updates, 1);
+    EXPECT_EQ(journal().back(), "r.disable");
+}
+
+TEST_F(EngineTest, CopyRemapsInternalReferencesAndKeepsOutsideOnes) {
+    auto& outside = engine.create_object("outside");
+    auto& tmpl = engine.create_object("template");
+    auto& inner = engine.create_object("inner", &tmpl);
+    auto& a = tmpl.add_component<Recorder>();
+    auto& b = inner.add_component<Recorder>();
+    a.label = "A";
+    a.target = inner;
+    a.partner = b;
+    a.list = {Ref<GameObject>(tmpl), Ref<GameObject>(outside)};
+    inner.set_tag("Path");
+    inner.set_layer(7);
+    inner.transform().set_local_position({1, 2, 3});
+
+    GameObject& copy = engine.instantiate(tmpl, {10, 0, 0}, glm::quat(1, 0, 0, 0));
+    auto* ca = copy.get_component<Recorder>();
+    ASSERT_NE(ca, nullptr);
+    EXPECT_EQ(ca->label, "A");
+    GameObject* copied_inner = copy.find_child("inner");
+    ASSERT_NE(copied_inner, nullptr);
+    EXPECT_EQ(ca->target.get(), copied_inner);
+    EXPECT_EQ(ca->partner.get(), copied_inner->get_component<Recorder>());
+    EXPECT_EQ(ca->list[0].get(), &copy);
+    EXPECT_EQ(ca->list[1].get(), &outside);
+    EXPECT_EQ(copied_inner->tag(), "Path");
+    EXPECT_EQ(copied_inner->layer(), 7);
+    EXPECT_FLOAT_EQ(copied_inner->transform().position().x, 11.0f);
+}
+
+TEST_F(EngineTest, InstantiateLocalKeepsTemplatePoseUnderParent) {
+    auto& holder = engine.create_object("holder");
+    holder.transform().set_position({5, 0, 0});
+    holder.transform().set_local_euler_angles({0, 90, 0});
+    auto& tmpl = engine.create_object("button");
+    tmpl.transform().set_local_position({0, 1, 2});
+    GameObject& copy = engine.instantiate_local(tmpl, holder.transform());
+    EXPECT_EQ(copy.parent(), &holder);
+    EXPECT_EQ(copy.transform().local_position(), glm::vec3(0, 1, 2));
+    const glm::vec3 world = copy.transform().position();
+    EXPECT_NEAR(world.x, 7.0f, 1e-5);  // local +z turned by yaw 90 points along +x
+    EXPECT_NEAR(world.z, 0.0f, 1e-5);
+}
+
+// Pins the order of one frame.
+class OrderProbe : public Component {
+    FR_COMPONENT(OrderProbe)
+public:
+    std::vector<std::string>* out = nullptr;
+    void start() override {
+        out->push_back("start");
+        start_routine(Loop());
+    }
+    void fixed_update() override { out->push_back("fixed"); }
+    void update() override { out->push_back("update"); }
+    Routine Loop() {
+        for (;;) {
+            co_await next_frame();
+            out->push_back("routine");
+        }
+    }
+};
+FR_DEFINE_COMPONENT(OrderProbe) { type.name("OrderProbe"); }
+
+class LateService : public EngineService {
+public:
+    explicit LateService(Engine&) {}
+    std::vector<std::string>* out = nullptr;
+    void fixed_step(float) override { out->push_back("physics"); }
+    void late_step() override { out->push_back("late"); }
+};
+
+TEST_F(EngineTest, FrameOrderIsFixed) {
+    std::vector<std::string> order;
+    auto& svc = engine.service<LateService>();
+    svc.out = &order;
+    auto& probe = engine.create_object("probe").add_component<OrderProbe>();
+    probe.out = &order;
+    engine.frame(0.02f);  // exactly one physics step
+    engine.frame(0.02f);
+    const std::vector<std::string> expected = {"start",   "fixed",   "physics", "update", "late",
+                                               "fixed",   "physics", "update",  "routine", "late"};
+    EXPECT_EQ(order, expected);
+}
+
+// Updates in execution order, then creation order, however the components were created.
+class Tick : public Component {
+    FR_COMPONENT(Tick)
+public:
+    std::string label;
+    void update() override { journal().push_back(label); }
+};
+FR_DEFINE_COMPONENT(Tick) { type.name("Tick"); }
+class EarlyTick : public Tick {
+    FR_COMPONENT(EarlyTick)
+};
+FR_DEFINE_COMPONENT(EarlyTick) { type.name("EarlyTick").order(-5); }
+
+TEST_F(EngineTest, UpdatesRunInExecutionOrderThenCreationOrder) {
+    auto make = [&](bool early, std::string label) {
+        auto& o = engine.create_object(label);
+        Tick& t = early ? o.add_component<EarlyTick>() : o.add_component<Tick>();
+        t.label = std::move(label);
+    };
+    make(false, "a");
+    make(true, "B");
+    make(false, "c");
+    run(1);
+    make(true, "D");  // added later: still before the plain ones
+    journal().clear();
+    run(1);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"B", "D", "a", "c"}));
+}
+
+// A hook that creates services while the engine walks its service list.
+template <int N>
+class Spawner : public EngineService {
+public:
+    explicit Spawner(Engine& e) : engine(e) {}
+    Engine& engine;
+    int steps = 0;
+    void late_step() override {
+        ++steps;
+        if constexpr (N < 8) engine.service<Spawner<N + 1>>();
+    }
+};
+
+TEST_F(EngineTest, ServicesCreatedInsideAHookAreSafe) {
+    engine.service<Spawner<0>>();
+    for (int i = 0; i < 10; ++i) engine.frame(0.016f);
+    EXPECT_EQ(engine.service<Spawner<0>>().steps, 10);
+    EXPECT_GT(engine.service<Spawner<8>>().steps, 0);
+}
+
+TEST_F(EngineTest, PhysicsStepsFollowScaledTimeAndLongFramesAreCapped) {
+    auto& rec = engine.create_object("r").add_component<Recorder>();
+    run(1, 0.0f);
+    rec.fixed_updates = 0;
+    struct Case {
+        float dt;
+        float scale;
+        int steps;
+    };
+    for (const Case& c : {Case{0.1f, 1.0f, 5}, Case{0.1f, 0.5f, 2}, Case{5.0f, 1.0f, 16}, Case{0.1f, 0.0f, 0}}) {
+        engine.set_time_scale(c.scale);
+        rec.fixed_updates = 0;
+        const double before = engine.time(), before_unscaled = engine.unscaled_time();
+        engine.frame(c.dt);
+        EXPECT_NEAR(rec.fixed_updates, c.steps, 1) << "dt " << c.dt << " scale " << c.scale;
+        const float capped = std::min(c.dt, Engine::kMaxFrameDelta);
+        EXPECT_NEAR(engine.unscaled_time() - before_unscaled, capped, 1e-6);
+        EXPECT_NEAR(engine.time() - before, capped * c.scale, 1e-6);
+    }
+}
+
+}  // namespace
+}  // namespace fr::test

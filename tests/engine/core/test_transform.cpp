@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/epsilon.hpp>
+
+#include "engine/core/engine.hpp"
+
+namespace fr {
+namespace {
+
+bool near(glm::vec3 a, glm::vec3 b, float eps = 1e-4f) { return glm::all(glm::epsilonEqual(a, b, eps)); }
+
+TEST(Euler, AppliesZThenXThenYAndReadsBackInRange) {
+    // Rotating +z by yaw 90 gives +x; pitch 90 tips +z to -y; roll 90 takes +x to +y.
+    EXPECT_TRUE(near(euler_to_quat({0, 90, 0}) * glm::vec3(0, 0, 1), {1, 0, 0}));
+    EXPECT_TRUE(near(euler_to_quat({90, 0, 0}) * glm::vec3(0, 0, 1), {0, -1, 0}));
+    EXPECT_TRUE(near(euler_to_quat({0, 0, 90}) * glm::vec3(1, 0, 0), {0, 1, 0}));
+    // z first, then x, then y: (x=90, y=90) takes +x (untouched by x) to -z by the yaw.
+    EXPECT_TRUE(near(euler_to_quat({90, 90, 0}) * glm::vec3(1, 0, 0), {0, 0, -1}));
+    const glm::vec3 cases[] = {{10, 20, 30}, {0, 270, 0}, {-15, 0, 0}, {0, 0, -82.5f}, {45, 350, 5}};
+    for (glm::vec3 c : cases) {
+        const glm::vec3 back = quat_to_euler(euler_to_quat(c));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GE(back[i], 0.0f);
+            EXPECT_LT(back[i], 360.0f);
+        }
+        EXPECT_TRUE(near(euler_to_quat(back) * glm::vec3(1, 2, 3), euler_to_quat(c) * glm::vec3(1, 2, 3)));
+    }
+    EXPECT_TRUE(near(quat_to_euler(euler_to_quat({0, 0, -82.5f})), {0, 0, 277.5f}));
+}
+
+TEST(Transform, WorldAndLocalStayConsistentThroughReparenting) {
+    Engine engine;
+    auto& parent = engine.create_object("p");
+    parent.transform().set_position({1, 0, 0});
+    parent.transform().set_local_euler_angles({0, 90, 0});
+    parent.transform().set_local_scale({2, 2, 2});
+    auto& child = engine.create_object("c", &parent);
+    child.transform().set_local_position({0, 0, 1});
+    EXPECT_TRUE(near(child.transform().position(), {3, 0, 0}));
+
+    child.transform().set_parent(nullptr, true);  // keeps the world pose
+    EXPECT_TRUE(near(child.transform().position(), {3, 0, 0}));
+    EXPECT_TRUE(near(child.transform().lossy_scale(), {2, 2, 2}));
+    EXPECT_EQ(child.parent(), nullptr);
+
+    child.transform().set_parent(&parent.transform(), false);  // keeps the local pose
+    EXPECT_TRUE(near(child.transform().local_position(), {3, 0, 0}));
+    parent.transform().set_position({0, 0, 0});  // moving the parent moves the child
+    EXPECT_TRUE(near(child.transform().position(), {0, 0, -6}));
+
+    child.transform().set_position({5, 5, 5});
+    EXPECT_TRUE(near(child.transform().position(), {5, 5, 5}));
+    EXPECT_EQ(parent.transform().find("c"), &child.transform());
+    EXPECT_EQ(parent.transform().find("C"), nullptr);  // exact names only
+}
+
+TEST(Transform, ZeroRotationFallsBackToIdentity) {
+    Engine engine;
+    auto& o = engine.create_object("o");
+    o.transform().set_rotation(glm::quat(0, 0, 0, 0));
+    EXPECT_TRUE(near(o.transform().forward(), {0, 0, 1}));
+    // An unnormalised yaw-only rotation (w, 0, y, 0 parts kept) is normalised on the way in.
+    o.transform().set_rotation(glm::quat(0.5f, 0, 0.5f, 0));
+    EXPECT_TRUE(near(o.transform().forward(), {1, 0, 0}));
+}
+
+TEST(Objects, FindByNameSeesOnlyActiveObjects) {
+    Engine engine;
+    auto& a = engine.create_object("BonusBar");
+    a.set_active(false);
+    auto& holder = engine.create_object("holder");
+    auto& b = engine.create_object("BonusBar", &holder);
+    EXPECT_EQ(engine.find_object("BonusBar"), &b);
+    holder.set_active(false);
+    EXPECT_EQ(engine.find_object("BonusBar"), nullptr);
+    a.set_active(true);
+    EXPECT_EQ(engine.find_object("BonusBar"), &a);
+}
+
+}  // namespace
+}  // namespace fr
+
+namespace fr {
+namespace {
+
+TEST(MoveWatching, ListsWatchedObjectsWhoseWorldPoseMayHaveChanged) {
+    Engine engine;
+    auto& parent = engine.create_object("parent");
+    auto& child = engine.create_object("child", &parent);
+    auto& other = engine.create_object("other");
+    engine.watch_moves(child);
+    std::vector<GameObject*> moved;
+    engine.take_moved(moved);
+    EXPECT_EQ(moved, std::vector<GameObject*>{&child});  // listed once when first watched
+
+    child.transform().position();  // clean again
+    engine.take_moved(moved);
+    EXPECT_TRUE(moved.empty());
+    other.transform().set_position({1, 0, 0});  // not watched
+    parent.transform().set_position({0, 2, 0});  // moves the watched child
+    parent.transform().set_position({0, 3, 0});  // still one entry
+    engine.take_moved(moved);
+    EXPECT_EQ(moved, std::vector<GameObject*>{&child});
+
+    child.transform().position();
+    child.transform().set_local_scale({2, 2, 2});
+    engine.destroy(parent);
+    engine.frame(0.02f);  // freed objects leave the list
+    engine.take_moved(moved);
+    EXPECT_TRUE(moved.empty());
+}
+
+}  // namespace
+}  // namespace fr

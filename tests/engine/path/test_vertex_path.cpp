@@ -1,0 +1,181 @@
+#include "engine/path/vertex_path.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <limits>
+#include <vector>
+
+namespace fr {
+namespace {
+
+const std::vector<glm::vec3> kWinding{{0, 0, 0},   {0, 0, 10},  {5, 1, 18},
+                                      {12, 2, 20}, {20, 0, 15}, {25, -1, 25}};
+// A flat track at height 2 that turns left and right like a level does.
+const std::vector<glm::vec3> kFlatTrack{{0, 2, 0}, {0, 2, 12}, {6, 2, 20}, {6, 2, 30}, {-4, 2, 40}};
+
+VertexPath make(const std::vector<glm::vec3>& points, bool closed = false, float angle = 0.0f) {
+    auto built = BezierPath::through(points, closed);
+    EXPECT_TRUE(built) << built.error;
+    return VertexPath(*built.path, VertexPath::kDefaultSpacing, angle);
+}
+
+void expect_near(glm::vec3 actual, glm::vec3 expected, float tolerance, const char* what = "") {
+    EXPECT_LT(glm::distance(actual, expected), tolerance)
+        << what << " (" << actual.x << ", " << actual.y << ", " << actual.z << ") vs (" << expected.x << ", "
+        << expected.y << ", " << expected.z << ")";
+}
+
+TEST(VertexPath, StartsAndEndsOnTheEndPointsAndPassesThroughTheRest) {
+    VertexPath path = make(kWinding);
+    EXPECT_EQ(path.point_at_distance(0.0f), kWinding.front());
+    EXPECT_EQ(path.point_at_distance(path.length()), kWinding.back());
+
+    float chords = 0.0f;
+    for (std::size_t i = 1; i < kWinding.size(); ++i) chords += glm::distance(kWinding[i - 1], kWinding[i]);
+    EXPECT_GE(path.length(), chords);
+    EXPECT_LT(path.length(), 1.2f * chords);
+
+    for (glm::vec3 anchor : kWinding) {
+        expect_near(path.point_at_distance(path.closest_distance(anchor)), anchor, 1e-3f);
+    }
+}
+
+TEST(VertexPath, VerticesAreEvenlySpacedAndSpacingFallsBackWhenInvalid) {
+    auto built = BezierPath::through(kWinding);
+    ASSERT_TRUE(built);
+    for (float spacing : {0.05f, 0.7f, 0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        VertexPath path(*built.path, spacing);
+        const float expected = spacing > 0.0f ? spacing : VertexPath::kDefaultSpacing;
+        const auto& d = path.distances();
+        for (std::size_t i = 1; i < d.size(); ++i) {
+            ASSERT_NEAR(d[i] - d[i - 1], expected, 0.02f * expected) << "spacing " << spacing << " gap " << i;
+        }
+    }
+}
+
+TEST(VertexPath, MovesForwardAtAnEvenSpeed) {
+    for (const auto& points : {kWinding, kFlatTrack}) {
+        VertexPath path = make(points);
+        const float step = 0.5f;
+        glm::vec3 previous = path.point_at_distance(0.0f);
+        for (float d = step; d <= path.length(); d += step) {
+            glm::vec3 p = path.point_at_distance(d);
+            EXPECT_NEAR(glm::distance(previous, p), step, 0.02f * step) << "at " << d;
+            EXPECT_GT(glm::dot(p - previous, path.direction_at_distance(d - 0.5f * step)), 0.0f)
+                << "at " << d;
+            previous = p;
+        }
+    }
+}
+
+TEST(VertexPath, ClosestDistanceOfAPointOnThePathIsItsOwnDistance) {
+    VertexPath path = make(kWinding);
+    const float length = path.length();
+    for (float d : {0.0f, 0.013f, 3.3f, 10.0f, 0.5f * length, length - 0.01f, length}) {
+        EXPECT_NEAR(path.closest_distance(path.point_at_distance(d)), d, 1e-3f) << "at " << d;
+    }
+    // Off to the side of the path, still the distance of the foot of the perpendicular.
+    VertexPath flat = make(kFlatTrack, false, 90.0f);
+    for (float d : {1.0f, 17.0f, 33.3f}) {
+        glm::vec3 side = glm::cross(flat.direction_at_distance(d), flat.normal_at_distance(d));
+        EXPECT_NEAR(flat.closest_distance(flat.point_at_distance(d) + 0.8f * side), d, 2e-3f) << "at " << d;
+        EXPECT_NEAR(flat.closest_distance(flat.point_at_distance(d) + 3.0f * flat.normal_at_distance(d)), d,
+                    2e-3f);
+    }
+}
+
+TEST(VertexPath, PointsOnALineGiveThatLine) {
+    const glm::vec3 start{1, 2, 3};
+    const glm::vec3 dir = glm::normalize(glm::vec3{2, 1, -1});
+    std::vector<glm::vec3> points;
+    for (float d : {0.0f, 2.0f, 7.0f, 8.0f, 15.0f}) points.push_back(start + d * dir);
+    VertexPath path = make(points);
+    EXPECT_NEAR(path.length(), 15.0f, 1e-3f);
+    for (float d = 0.0f; d <= 15.0f; d += 0.37f) {
+        expect_near(path.point_at_distance(d), start + d * dir, 1e-3f, "point");
+        expect_near(path.direction_at_distance(d), dir, 1e-4f, "direction");
+    }
+}
+
+TEST(VertexPath, FlatPathTurnsOnlyAboutTheVerticalAtNormalAngle90) {
+    VertexPath path = make(kFlatTrack, false, 90.0f);
+    for (float d = 0.0f; d <= path.length(); d += 0.29f) {
+        glm::quat q = path.rotation_at_distance(d);
+        EXPECT_NEAR(q.x, 0.0f, 1e-5f) << "at " << d;
+        EXPECT_NEAR(q.z, 0.0f, 1e-5f) << "at " << d;
+        expect_near(path.normal_at_distance(d), {0, 1, 0}, 1e-5f, "normal");
+        expect_near(q * glm::vec3(0, 0, 1), path.direction_at_distance(d), 1e-5f, "forward");
+    }
+
+    // Running along +x faces yaw +90 degrees.
+    VertexPath along_x = make({{0, 0, 0}, {10, 0, 0}}, false, 90.0f);
+    glm::quat yaw90 = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+    EXPECT_NEAR(std::abs(glm::dot(along_x.rotation_at_distance(4.0f), yaw90)), 1.0f, 1e-6f);
+}
+
+TEST(VertexPath, FramesFollowTheTangentWithoutFlipsAndTurnWithTheNormalAngle) {
+    VertexPath path = make(kWinding);
+    VertexPath turned = make(kWinding, false, 35.0f);
+    const auto& t = path.tangents();
+    const auto& n = path.normals();
+    for (std::size_t i = 0; i < path.vertex_count(); ++i) {
+        EXPECT_NEAR(glm::length(n[i]), 1.0f, 1e-4f);
+        EXPECT_NEAR(glm::dot(n[i], t[i]), 0.0f, 1e-4f);
+        if (i > 0) {
+            EXPECT_GT(glm::dot(n[i], n[i - 1]), 0.99f) << "vertex " << i;
+        }
+        float angle = std::atan2(glm::dot(glm::cross(n[i], turned.normals()[i]), t[i]),
+                                 glm::dot(n[i], turned.normals()[i]));
+        EXPECT_NEAR(glm::degrees(angle), 35.0f, 0.05f) << "vertex " << i;
+    }
+    // The first normal is horizontal and the rotation carries local axes onto the frame.
+    EXPECT_NEAR(n[0].y, 0.0f, 1e-6f);
+    for (float d : {0.0f, 9.1f, 26.0f}) {
+        glm::quat q = turned.rotation_at_distance(d);
+        expect_near(q * glm::vec3(0, 0, 1), turned.direction_at_distance(d), 1e-4f, "forward");
+        expect_near(q * glm::vec3(0, 1, 0), turned.normal_at_distance(d), 1e-4f, "up");
+    }
+
+    // Changing the angle afterwards gives the same frames as building with it.
+    path.set_global_normal_angle(35.0f);
+    for (std::size_t i = 0; i < path.vertex_count(); i += 17)
+        expect_near(path.normals()[i], turned.normals()[i], 1e-5f);
+}
+
+TEST(VertexPath, EndOfPathDecidesWhatLiesBeyondBothEnds) {
+    VertexPath path = make({{0, 0, 0}, {10, 0, 0}});
+    ASSERT_NEAR(path.length(), 10.0f, 1e-4f);
+    struct Case {
+        EndOfPath end;
+        float d;
+        float expected_x;
+    };
+    const Case cases[] = {
+        {EndOfPath::Stop, -3.0f, 0.0f},    {EndOfPath::Stop, 13.0f, 10.0f},
+        {EndOfPath::Stop, 4.0f, 4.0f},     {EndOfPath::Loop, 13.0f, 3.0f},
+        {EndOfPath::Loop, -3.0f, 7.0f},    {EndOfPath::Loop, 27.0f, 7.0f},
+        {EndOfPath::Reverse, 13.0f, 7.0f}, {EndOfPath::Reverse, -3.0f, 3.0f},
+        {EndOfPath::Reverse, 23.0f, 3.0f}, {EndOfPath::Reverse, 38.0f, 2.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(path.point_at_distance(c.d, c.end).x, c.expected_x, 1e-3f)
+            << "mode " << static_cast<int>(c.end) << " at " << c.d;
+    }
+    EXPECT_EQ(path.point_at_distance(std::numeric_limits<float>::quiet_NaN(), EndOfPath::Loop),
+              glm::vec3(0.0f));
+}
+
+TEST(VertexPath, ClosedPathJoinsUpSmoothly) {
+    VertexPath path = make(kWinding, true);
+    const float length = path.length();
+    EXPECT_EQ(path.vertices().back(), path.vertices().front());
+    expect_near(path.point_at_distance(length + 0.5f, EndOfPath::Loop), path.point_at_distance(0.5f), 1e-3f);
+    expect_near(path.point_at_distance(length - 1e-3f), kWinding.front(), 2e-3f);
+    EXPECT_GT(glm::dot(path.direction_at_distance(length - 0.05f), path.direction_at_distance(0.0f)), 0.999f);
+    EXPECT_GT(glm::dot(path.normal_at_distance(length - 0.05f), path.normal_at_distance(0.0f)), 0.999f);
+}
+
+}  // namespace
+}  // namespace fr

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.hpp"
+#include "engine/media/audio_source.hpp"
+#include "game/audio/sound_manager.hpp"
+#include "support/game_builders.hpp"
+#include "support/quiet_engine.hpp"
+
+namespace fr {
+namespace {
+
+class SoundManagerTest : public ::testing::Test {
+protected:
+    SoundManagerTest() {
+        engine.add_scene([](Engine& e) {
+            test::add_sound_manager(e, "Sound",
+                                    {.Button = "button",
+                                     .collectCash = "cash",
+                                     .collectIce = "ice",
+                                     .collectFire = "fire",
+                                     .walkOnIce = "walk_ice",
+                                     .walkOnFire = "walk_fire",
+                                     .tap = "tap",
+                                     .bridgeFreeze = "freeze",
+                                     .honeyIncrease = "honey",
+                                     .win = "win"});
+        });
+        engine.load_scene_now(0);
+        engine.frame(0.02f);
+    }
+    SoundManager& sound() { return *SoundManager::Instance; }
+    AudioSource& source() { return *sound().audioSource; }
+
+    test::QuietEngine engine;
+};
+
+TEST_F(SoundManagerTest, TheFirstManagerIsTheOnlyOneAfterReloads) {
+    SoundManager* first = &sound();
+    ASSERT_EQ(first->audioSource.get(), first->get_component<AudioSource>());
+    for (int i = 0; i < 3; ++i) {
+        engine.load_scene(0);
+        engine.frame(0.02f);
+        engine.frame(0.02f);
+        EXPECT_EQ(SoundManager::Instance.get(), first);
+        EXPECT_EQ(engine.find_objects_of_type<SoundManager>().size(), 1u);
+    }
+}
+
+TEST_F(SoundManagerTest, EffectsPlayTheirClipsTheirWay) {
+    struct Case {
+        void (SoundManager::*play)();
+        const char* clip;
+        bool oneShot;
+    };
+    const std::vector<Case> cases = {
+        {&SoundManager::PlayButton, "button", true},
+        {&SoundManager::PlayCollectCash, "cash", true},
+        {&SoundManager::PlayCollectIce, "ice", true},
+        {&SoundManager::PlayCollectFire, "fire", true},
+        {&SoundManager::PlayTap, "tap", true},
+        {&SoundManager::PlayWin, "win", true},
+        {&SoundManager::PlayBridgeFreeze, "freeze", true},
+        {&SoundManager::PlayHoneyIncrease, "honey", true},
+        {&SoundManager::PlayWalkOnIce, "walk_ice", false},
+        {&SoundManager::PlayWalkOnFire, "walk_fire", false},
+    };
+    for (const Case& c : cases) {
+        (sound().*c.play)();
+        ASSERT_FALSE(source().played().empty());
+        EXPECT_EQ(source().played().back().clip, c.clip);
+        EXPECT_EQ(source().played().back().one_shot, c.oneShot) << c.clip;
+        EXPECT_EQ(source().played().back().volume_scale, 1.0f) << c.clip;
+    }
+}
+
+TEST_F(SoundManagerTest, WalkClipsReplaceEachOtherAndOneShotsLeaveThemPlaying) {
+    source().loop = true;
+    sound().PlayWalkOnIce();
+    EXPECT_FALSE(source().loop);
+    sound().PlayWalkOnFire();
+    EXPECT_EQ(source().clip, "walk_fire");
+    EXPECT_TRUE(source().is_playing());
+    sound().PlayButton();
+    EXPECT_EQ(source().clip, "walk_fire");
+    EXPECT_TRUE(source().is_playing());
+    sound().Stop();
+    EXPECT_FALSE(source().is_playing());
+    sound().PlayWalkOnIce();
+    EXPECT_TRUE(source().is_playing());
+}
+
+TEST_F(SoundManagerTest, MutedEffectsStillPlaySilently) {
+    sound().Mute();
+    sound().PlayCollectCash();
+    EXPECT_EQ(source().play_count("cash"), 1);
+    EXPECT_EQ(source().gain(), 0.0f);
+    sound().UnMute();
+    EXPECT_EQ(source().gain(), 1.0f);
+}
+
+TEST(SoundManagerAlone, WithoutAnAudioSourceItStaysSilentAndSaysSo) {
+    test::QuietEngine engine;
+    auto& s = engine.create_object("Sound").add_component<SoundManager>();
+    s.Button = "button";
+    s.PlayButton();
+    s.PlayWalkOnIce();
+    s.Mute();
+    EXPECT_EQ(engine.log().lines().size(), 1u);
+}
+
+}  // namespace
+}  // namespace fr
