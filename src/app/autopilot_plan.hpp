@@ -78,8 +78,24 @@ LanePlan plan_lanes(const LaneGrid& grid, int start, std::uint8_t pressed, const
 class LanePlanner {
 public:
     LanePlan plan(const LaneGrid& grid, int start, std::uint8_t pressed, const LanePlanSettings& settings);
+    // Into `out`, reusing its room.
+    void plan(const LaneGrid& grid, int start, std::uint8_t pressed, const LanePlanSettings& settings,
+              LanePlan& out);
 
 private:
+    // The steps of a plan, in order.
+    void choose_slots(const LaneGrid& grid, std::uint8_t pressed);
+    void mark_deadly(const LaneGrid& grid);
+    void fill_row(const LaneGrid& grid, int row, int slot, const LanePlanSettings& settings);
+    void trace(const LaneGrid& grid, int start, std::uint8_t pressed, LanePlan& plan) const;
+
+    std::size_t index(int row, int slot, int col) const;
+    bool in_reach(int row, int slot) const;  // the slot's switches can all be pressed before the row
+
+    int columns_ = 0;
+    std::vector<int> masks_;  // per slot, its pressed switches
+    int slot_of_[1 << LaneGrid::kMaxSwitches] = {};
+    std::vector<int> row_reach_;  // per row, the switches pressed or pressable before it
     std::vector<float> value_;
     std::vector<int> reached_;
     std::vector<signed char> step_;

@@ -232,9 +232,9 @@ private:
     std::vector<std::unique_ptr<Record[]>> blocks_;
     std::vector<Record*> free_records_;
     std::vector<std::pair<TweenId, Record*>> by_id_;  // not yet freed
-    std::vector<Record*> running_;  // started, in start order
-    std::size_t over_ = 0;          // finished or dropped, freed at the next compaction
-    std::vector<Record*> freed_;    // scratch of compact()
+    std::vector<Record*> running_;                    // started, in start order
+    std::size_t over_ = 0;                            // finished or dropped, freed at the next compaction
+    std::vector<Record*> freed_;                      // scratch of compact()
     std::size_t live_ = 0;
     TweenId next_id_ = 1;
     bool stepping_ = false;
