@@ -54,6 +54,55 @@ void LanePlanner::mark_deadly(const LaneGrid& grid) {
     }
 }
 
+void LanePlanner::best_moves(const float* next_value, const LanePlanSettings& settings) {
+    // Every column at once, candidates in the order that wins ties: no move, then smaller moves, down
+    // first. Column by column inside each candidate, so the loops stay plain.
+    const int cols = columns_;
+    move_value_.assign(static_cast<std::size_t>(cols), -std::numeric_limits<float>::infinity());
+    move_to_.assign(static_cast<std::size_t>(cols), -1);
+    float* best = move_value_.data();
+    int* to = move_to_.data();
+    for (int d = 0; d <= settings.max_step && d < cols; ++d) {
+        const float cost = settings.move_cost * static_cast<float>(d);
+        for (int col = d; col < cols; ++col) {
+            const float v = next_value[col - d] - cost;
+            const bool better = v > best[col];
+            best[col] = better ? v : best[col];
+            to[col] = better ? col - d : to[col];
+        }
+        if (d == 0) continue;
+        for (int col = 0; col + d < cols; ++col) {
+            const float v = next_value[col + d] - cost;
+            const bool better = v > best[col];
+            best[col] = better ? v : best[col];
+            to[col] = better ? col + d : to[col];
+        }
+    }
+}
+
+void LanePlanner::best_move_at(const float* next_value, int col, const LanePlanSettings& settings,
+                               float& best, int& to) const {
+    best = -std::numeric_limits<float>::infinity();
+    to = -1;
+    for (int d = 0; d <= settings.max_step; ++d) {
+        const float cost = settings.move_cost * static_cast<float>(d);
+        if (col - d >= 0) {
+            const float v = next_value[col - d] - cost;
+            if (v > best) {
+                best = v;
+                to = col - d;
+            }
+        }
+        if (d > 0 && col + d < columns_) {
+            const float v = next_value[col + d] - cost;
+            if (v > best) {
+                best = v;
+                to = col + d;
+            }
+        }
+    }
+}
+
 void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePlanSettings& settings) {
     const int rows = grid.rows();
     const int cols = columns_;
@@ -64,6 +113,9 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
     const float death = settings.death_cost;
     const float clear_step =
         settings.clear_rows > 0 ? settings.clear_cost / static_cast<float>(settings.clear_rows) : 0.0f;
+    const bool last_row = row + 1 == rows;
+    // Most cells press nothing new and go on with this slot: their best moves are found together.
+    if (!last_row) best_moves(&value_[index(row + 1, slot, 0)], settings);
     for (int col = 0; col < cols; ++col) {
         const std::size_t here = base + static_cast<std::size_t>(col);
         if (row > 0 && dead[col]) {
@@ -82,33 +134,20 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
         float best = 0.0f;
         int best_reached = 0;
         int best_step = 0;
-        if (row + 1 < rows) {
-            const std::size_t next_row = index(row + 1, slot_of_[mask | (cell.triggers & (kMasks - 1))], 0);
-            const float* next_value = &value_[next_row];
-            best = -std::numeric_limits<float>::infinity();
-            int best_next = -1;
-            // Candidates in the order that wins ties: no move, then smaller moves, down first.
-            for (int d = 0; d <= settings.max_step; ++d) {
-                const float cost = settings.move_cost * static_cast<float>(d);
-                const int down = col - d, up = col + d;
-                if (down >= 0) {
-                    const float v = next_value[down] - cost;
-                    if (v > best) {
-                        best = v;
-                        best_next = down;
-                        best_step = -d;
-                    }
-                }
-                if (d > 0 && up < cols) {
-                    const float v = next_value[up] - cost;
-                    if (v > best) {
-                        best = v;
-                        best_next = up;
-                        best_step = d;
-                    }
-                }
+        if (!last_row) {
+            const int after = slot_of_[mask | (cell.triggers & (kMasks - 1))];
+            const std::size_t next_row = index(row + 1, after, 0);
+            int to;
+            if (after == slot) {
+                best = move_value_[static_cast<std::size_t>(col)];
+                to = move_to_[static_cast<std::size_t>(col)];
+            } else {
+                best_move_at(&value_[next_row], col, settings, best, to);
             }
-            if (best_next >= 0) best_reached = reached_[next_row + static_cast<std::size_t>(best_next)];
+            if (to >= 0) {
+                best_reached = reached_[next_row + static_cast<std::size_t>(to)];
+                best_step = to - col;
+            }
         }
         value_[here] = cell.reward - keep_clear + best;
         reached_[here] = 1 + best_reached;

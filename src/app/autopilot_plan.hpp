@@ -87,6 +87,10 @@ private:
     void choose_slots(const LaneGrid& grid, std::uint8_t pressed);
     void mark_deadly(const LaneGrid& grid);
     void fill_row(const LaneGrid& grid, int row, int slot, const LanePlanSettings& settings);
+    // The best move from each column of a row into the row below it (`next_value`), or from one column.
+    void best_moves(const float* next_value, const LanePlanSettings& settings);
+    void best_move_at(const float* next_value, int col, const LanePlanSettings& settings, float& best,
+                      int& to) const;
     void trace(const LaneGrid& grid, int start, std::uint8_t pressed, LanePlan& plan) const;
 
     std::size_t index(int row, int slot, int col) const;
@@ -101,6 +105,8 @@ private:
     std::vector<signed char> step_;
     std::vector<int> next_dead_;
     std::vector<unsigned char> dead_;
+    std::vector<float> move_value_;  // best_moves(): per column, the best value reached
+    std::vector<int> move_to_;       // and the column it is reached in (-1: none)
 };
 
 }  // namespace fr
