@@ -527,22 +527,22 @@ void TrackSight::mark_seen(const Seen& seen, const SightWeights& weights, LaneGr
 }
 
 void TrackSight::erode_floors(LaneGrid& grid) const {
-    // A cell is floor when its neighbours are too: a margin at the edges.
+    // A cell is floor when its neighbours are too: a margin at the edges (the outer columns count as
+    // their own neighbours).
     const int cols = columns_;
-    auto eroded = [&](int i, int j, std::uint8_t bits_wanted) {
-        auto has = [&](int jj) {
-            return (floor_[static_cast<std::size_t>(i * cols + std::clamp(jj, 0, cols - 1))] & bits_wanted) !=
-                   0;
-        };
-        return has(j - 1) && has(j) && has(j + 1);
-    };
     for (int i = 0; i < grid.rows(); ++i) {
+        const std::uint8_t* row = &floor_[static_cast<std::size_t>(i * cols)];
         for (int j = 0; j < cols; ++j) {
+            const std::uint8_t left = row[std::max(j - 1, 0)], here = row[j],
+                               right = row[std::min(j + 1, cols - 1)];
+            auto eroded = [&](unsigned wanted) {
+                return (left & wanted) != 0 && (here & wanted) != 0 && (right & wanted) != 0;
+            };
             LaneCell& cell = grid.at(i, j);
-            cell.floor = eroded(i, j, 1);
+            cell.floor = eroded(1u);
             if (cell.floor) continue;
             for (std::size_t n = 0; n < bits_.size(); ++n) {
-                if (eroded(i, j, static_cast<std::uint8_t>(1u | (2u << n)))) cell.promise |= 1u << n;
+                if (eroded(1u | (2u << n))) cell.promise |= 1u << n;
             }
         }
     }
