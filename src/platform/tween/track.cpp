@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -38,28 +37,6 @@ private:
     T end_;
 };
 
-// Euler angles to a rotation exactly as euler_to_quat turns them, keeping each axis's turn while its angle
-// stays the same: a spin about one axis pays for one sine and cosine a step, not three.
-class EulerTurns {
-public:
-    glm::quat operator()(glm::vec3 degrees) {
-        static const glm::vec3 kAxes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-        for (int k = 0; k < 3; ++k) {
-            const float d = degrees[k];
-            if (known_ && std::memcmp(&d, &degrees_[k], sizeof d) == 0) continue;
-            degrees_[k] = d;
-            turn_[k] = glm::angleAxis(glm::radians(d), kAxes[k]);
-        }
-        known_ = true;
-        return turn_[1] * turn_[0] * turn_[2];  // z first, then x, then y
-    }
-
-private:
-    bool known_ = false;
-    glm::vec3 degrees_{0.0f};
-    glm::quat turn_[3];
-};
-
 class RotationTrack final : public TweenTrack {
 public:
     RotationTrack(Transform& transform, bool local, glm::vec3 end, RotateMode mode)
@@ -87,7 +64,7 @@ public:
             const glm::vec3 degrees = (passes == 0.0 && share == 1.0f)
                                           ? end_degrees_
                                           : start_degrees_ + (end_degrees_ - start_degrees_) * k;
-            return set(turns_(degrees));
+            return set(euler_to_quat(degrees));
         }
         if (passes == 0.0 && share == 1.0f) return set(end_);
         // Turning about one fixed axis keeps overshooting easings on the same great circle.
@@ -112,7 +89,6 @@ private:
     glm::quat start_{1, 0, 0, 0};
     glm::vec3 axis_{0, 1, 0};
     float angle_ = 0.0f;
-    EulerTurns turns_;
 };
 
 class PunchTrack final : public TweenTrack {

@@ -25,6 +25,9 @@ bool finite_non_negative(float v) {
 constexpr double kMaxPassesPerStep = 1e12;
 
 constexpr std::size_t kRecordsPerBlock = 64;
+// Finished records are swept out together once they are this many, or a quarter of all: a frame in
+// which one tween ends does not walk every list.
+constexpr std::size_t kSweepAtLeast = 16;
 
 }  // namespace
 
@@ -439,7 +442,7 @@ void Tweens::drop(Record& r) {
 }
 
 void Tweens::compact() {
-    if (over_ == 0) return;
+    if (over_ < std::max(kSweepAtLeast, by_id_.size() / 4)) return;
     std::erase_if(running_, [](const Record* r) { return r->state == Record::State::Over; });
     freed_.clear();
     std::erase_if(by_id_, [this](const std::pair<TweenId, Record*>& e) {

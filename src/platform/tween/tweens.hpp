@@ -233,7 +233,7 @@ private:
     std::vector<Record*> free_records_;
     std::vector<std::pair<TweenId, Record*>> by_id_;  // not yet freed
     std::vector<Record*> running_;                    // started, in start order
-    std::size_t over_ = 0;                            // finished or dropped, freed at the next compaction
+    std::size_t over_ = 0;                            // finished or dropped, freed once enough gather
     std::vector<Record*> freed_;                      // scratch of compact()
     std::size_t live_ = 0;
     TweenId next_id_ = 1;
