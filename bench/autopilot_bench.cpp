@@ -1,13 +1,18 @@
-// Headless autopilot play of 20 levels from level 50 on, the way `frostrun --headless --autopilot` plays
-// them: simulated seconds per wall-clock second ("ratio", the aim is 1000 or more on one core), the same
-// per second of processor time ("ratio_cpu") and the process's peak resident memory ("peak_MiB", the aim
-// is under 64).
+// Headless autopilot play of 20 levels from level 50 on, seed 50, the way `frostrun --headless --autopilot`
+// plays them: game seconds per wall-clock second ("ratio", the aim at 60 fps is 3,000 or more on one core),
+// the same per second of processor time ("ratio_cpu", the aim 5,000 or more) and the process's peak
+// resident memory ("peak_MiB", the aim is under 64).
+//
+// The data folder is a fresh folder on disk (under $FROSTRUN_BENCH_DIR, else the working directory), so
+// the saves cost what they cost a player; the "memory" runs put it in /dev/shm instead, to show what the
+// rest of the frame costs without the disk.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -40,13 +45,27 @@ private:
     int saved_;
 };
 
+enum Place { OnDisk, InMemory };
+
+fs::path data_parent(Place place) {
+    if (place == InMemory) return "/dev/shm";
+    if (const char* dir = std::getenv("FROSTRUN_BENCH_DIR"); dir && *dir) return dir;
+    return fs::current_path();
+}
+
 void BM_AutopilotTwentyLevelsFromFifty(benchmark::State& state) {
     const int fps = static_cast<int>(state.range(0));
+    const auto place = static_cast<Place>(state.range(1));
+    std::error_code exists_error;
+    if (!fs::is_directory(data_parent(place), exists_error)) {
+        state.SkipWithError("no folder for the data");
+        return;
+    }
     double simulated = 0, wall = 0, cpu = 0;
     int won = 0, played = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::string pattern = (fs::temp_directory_path() / "frostrun-bench-XXXXXX").string();
+        std::string pattern = (data_parent(place) / "frostrun-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) {
             state.SkipWithError("no temporary folder");
             return;
@@ -94,7 +113,13 @@ void BM_AutopilotTwentyLevelsFromFifty(benchmark::State& state) {
     state.counters["won"] = played ? static_cast<double>(won) / played : 0.0;
     state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
-BENCHMARK(BM_AutopilotTwentyLevelsFromFifty)->Arg(30)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AutopilotTwentyLevelsFromFifty)
+    ->ArgNames({"fps", "memory"})
+    ->Args({60, OnDisk})
+    ->Args({60, InMemory})
+    ->Args({30, OnDisk})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace
 }  // namespace fr

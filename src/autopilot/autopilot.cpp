@@ -165,7 +165,7 @@ void Autopilot::replan() {
     const float per_row =
         settings_.lateral_speed * sight_.settings().row_step / std::max(1.0f, sight_.runner_speed());
     plan.max_step = std::clamp(static_cast<int>(0.5f * per_row / sight_.settings().column_step), 1, 6);
-    plan_ = planner_.plan(ahead.grid, sight_.nearest_column(sight_.runner_offset()), ahead.pressed, plan);
+    planner_.plan(ahead.grid, sight_.nearest_column(sight_.runner_offset()), ahead.pressed, plan, plan_);
     plan_distance_ = ahead.first_distance;
     planned_at_ = now_;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "game/level/bridge_color.hpp"
 #include "engine/physics/collider.hpp"
@@ -345,177 +346,203 @@ void TrackSight::ahead(const SightWeights& weights, Ahead& out) {
         out.grid.reset(0, 0);
         return;
     }
-    const float step = settings_.row_step;
-    // Rows stand at whole steps along the path, so every look sees the same cells.
-    const float d0 = std::floor(runner_distance_ / step) * step;
-    out.first_distance = d0;
-    const float room = std::max(0.0f, path_->length() - d0);
-    const int rows = 1 + static_cast<int>(std::min(settings_.horizon, room) / step);
-    const float d_end = d0 + static_cast<float>(rows - 1) * step;
-    const int cols = columns_;
-    out.grid.reset(rows, cols);
-
-    std::vector<Row> row(static_cast<std::size_t>(rows));
-    for (int i = 0; i < rows; ++i)
-        row[static_cast<std::size_t>(i)] = row_at(d0 + static_cast<float>(i) * step);
-    auto rows_over = [&](float near, float far, int& a, int& b) {
-        a = std::max(0, static_cast<int>(std::ceil((near - d0) / step)));
-        b = std::min(rows - 1, static_cast<int>(std::floor((far - d0) / step)));
-    };
-
-    // Switches in reach get this stretch's bits, nearest first; solved ones count as pressed.
-    std::map<const GameObject*, int> gate_bit;  // a gate's "Hit" child -> its bit
-    std::map<const Collider*, int> button_bit;  // a button's collider -> its bit
-    std::vector<const Switch*> bits;
-    for (const Switch& s : switches_) {
-        if (s.far < d0 || s.near > d_end) continue;
-        if (static_cast<int>(bits.size()) == LaneGrid::kMaxSwitches) break;
-        const int bit = 1 << bits.size();
-        bits.push_back(&s);
-        if (solved(s)) out.pressed |= static_cast<std::uint8_t>(bit);
-        if (s.kind == Switch::Gate) gate_bit[s.state.get()] = bit;
-        for (const auto& b : s.buttons) {
-            if (b) button_bit[b.get()] = bit;
-        }
-    }
-    out.switches = static_cast<int>(bits.size());
-
-    // Floor found by the probe: bit 0 now, bit (1 + n) once switch n is pressed.
-    std::vector<std::uint8_t> floor(static_cast<std::size_t>(rows * cols), 0);
-    auto floor_at = [&](int i, int j) -> std::uint8_t& {
-        return floor[static_cast<std::size_t>(i * cols + j)];
-    };
-    auto mark_floor = [&](const physics::Shape& shape, std::uint8_t bit, float near, float far) {
-        const physics::Aabb box = physics::bounds(shape);
-        const auto* level_box = std::get_if<physics::Box>(&shape);
-        if (level_box && (level_box->rotation * glm::vec3(0, 1, 0)).y < 0.9999f) level_box = nullptr;
-        int a, b;
-        rows_over(near, far, a, b);
-        for (int i = a; i <= b; ++i) {
-            const Row& r = row[static_cast<std::size_t>(i)];
-            if (box.min.y > r.base.y + kProbeHeight) continue;
-            physics::Aabb flat = box;
-            flat.min.y = r.base.y - 1e6f;  // height does not matter for a ray from above
-            flat.max.y = r.base.y + 1e6f;
-            int first, last;
-            column_span(r, flat, 0.0f, first, last);
-            if (level_box && first <= last) {
-                // A box that only turns about y is hit from above exactly over its footprint.
-                const glm::quat back = glm::conjugate(level_box->rotation);
-                const glm::vec3 q0 = back * (r.base - level_box->center);
-                const glm::vec3 qs = back * r.side;
-                float lo = column_offset(first), hi = column_offset(last);
-                for (int k : {0, 2}) {
-                    const float h = level_box->half_extents[k];
-                    if (std::abs(qs[k]) < 1e-6f) {
-                        if (std::abs(q0[k]) > h) lo = hi + 1.0f;
-                        continue;
-                    }
-                    float x0 = (-h - q0[k]) / qs[k], x1 = (h - q0[k]) / qs[k];
-                    if (x0 > x1) std::swap(x0, x1);
-                    lo = std::max(lo, x0);
-                    hi = std::min(hi, x1);
-                }
-                for (int j = first; j <= last; ++j) {
-                    const float x = column_offset(j);
-                    if (x >= lo && x <= hi) floor_at(i, j) |= bit;
-                }
-                continue;
-            }
-            for (int j = first; j <= last; ++j) {
-                if (floor_at(i, j) & bit) continue;
-                if (floor_below(r.base + r.side * column_offset(j), shape)) floor_at(i, j) |= bit;
-            }
-        }
-    };
-
-    // A press must really happen: the trigger must reach well into the button, not just touch it.
-    const float need_touch = -0.5f * step - 0.2f;
+    place_rows(out);
+    number_switches(out);
+    floor_.assign(rows_.size() * static_cast<std::size_t>(columns_), 0);
+    const float d_end = d0_ + static_cast<float>(rows_.size() - 1) * settings_.row_step;
     for (const Seen& seen : seen_) {
         if (seen.near > d_end) break;
-        if (seen.far < d0) continue;
-        Collider* c = seen.collider.get();
-        if (!c || !c->is_active_and_enabled() || c->game_object().destroy_pending()) continue;
-        const physics::Shape shape = c->world_shape();
-        const physics::Aabb box = physics::bounds(shape);
-        if (floor_layers_.contains(c->layer())) mark_floor(shape, 1, seen.near, seen.far);
-
-        const GameObject& object = c->game_object();
-        const std::string& tag = object.tag();
-        enum { None, Reward, Danger, Press } kind = None;
-        float reward = 0.0f;
-        bool per_row = false;  // floors reward each row; pickups only once, in their own row
-        float reach = 0.0f;
-        std::uint8_t bit = 0;
-        if (tag == "Hit") {
-            kind = Danger;
-            reach = settings_.danger_margin;
-            if (auto g = gate_bit.find(&object); g != gate_bit.end())
-                bit = static_cast<std::uint8_t>(g->second);
-        } else if (tag == "money" || tag == "Ice" || tag == "Fire") {
-            kind = Reward;
-            reward = tag == "money" ? weights.coin : tag == "Ice" ? weights.ice : weights.fire;
-            if (reward < 0.0f) reach = 0.1f;  // give what costs a wider berth
-        } else if (tag == "IcePath" || tag == "FirePath") {
-            kind = Reward;
-            reward = tag == "IcePath" ? weights.ice_floor : weights.fire_floor;
-            per_row = true;
-            if (reward < 0.0f) reach = 0.1f;
-        } else if (auto found = button_bit.find(c); found != button_bit.end()) {
-            kind = Press;
-            bit = static_cast<std::uint8_t>(found->second);
-            reach = need_touch;
-        }
-        if (kind == None) continue;
-
-        int a, b;
-        rows_over(seen.near, seen.far, a, b);
-        if (kind == Reward && !per_row) {
-            a = b = static_cast<int>(std::lround((seen.centre - d0) / step));
-            if (a < 0 || a >= rows) continue;
-        }
-        const float widen = probe_radius_ + std::max(0.0f, reach) + 0.5f * step +
-                            std::max(glm::length(probe_a_), glm::length(probe_b_));
-        for (int i = a; i <= b; ++i) {
-            const Row& r = row[static_cast<std::size_t>(i)];
-            int first, last;
-            column_span(r, box, widen, first, last);
-            for (int j = first; j <= last; ++j) {
-                if (!physics::overlap(physics::Shape{probe(r, column_offset(j), reach)}, shape)) continue;
-                LaneCell& cell = out.grid.at(i, j);
-                if (kind == Reward) {
-                    cell.reward += reward;
-                } else if (kind == Press) {
-                    cell.triggers |= bit;
-                } else if (bit) {
-                    cell.guarded |= bit;
-                } else {
-                    cell.hazard = true;
-                }
-            }
-        }
+        if (seen.far < d0_) continue;
+        mark_seen(seen, weights, out.grid);
     }
-
-    for (std::size_t n = 0; n < bits.size(); ++n) {
-        for (const physics::Shape& shape : bits[n]->floors) {
+    for (std::size_t n = 0; n < bits_.size(); ++n) {
+        for (const physics::Shape& shape : bits_[n]->floors) {
             float half = 0.0f;
             const float d = along_path(physics::bounds(shape), &half);
             mark_floor(shape, static_cast<std::uint8_t>(2u << n), d - half - kSlack, d + half + kSlack);
         }
     }
+    erode_floors(out.grid);
+}
 
-    // A cell is floor when its neighbours are too: a margin at the edges.
-    auto eroded = [&](int i, int j, std::uint8_t bits_wanted) {
-        auto has = [&](int jj) { return (floor_at(i, std::clamp(jj, 0, cols - 1)) & bits_wanted) != 0; };
-        return has(j - 1) && has(j) && has(j + 1);
+void TrackSight::place_rows(Ahead& out) {
+    const float step = settings_.row_step;
+    // Rows stand at whole steps along the path, so every look sees the same cells.
+    d0_ = std::floor(runner_distance_ / step) * step;
+    out.first_distance = d0_;
+    const float room = std::max(0.0f, path_->length() - d0_);
+    const int rows = 1 + static_cast<int>(std::min(settings_.horizon, room) / step);
+    out.grid.reset(rows, columns_);
+    rows_.resize(static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i)
+        rows_[static_cast<std::size_t>(i)] = row_at(d0_ + static_cast<float>(i) * step);
+}
+
+void TrackSight::rows_over(float near, float far, int& a, int& b) const {
+    const float step = settings_.row_step;
+    a = std::max(0, static_cast<int>(std::ceil((near - d0_) / step)));
+    b = std::min(static_cast<int>(rows_.size()) - 1, static_cast<int>(std::floor((far - d0_) / step)));
+}
+
+void TrackSight::number_switches(Ahead& out) {
+    // Switches in reach get this stretch's bits, nearest first; solved ones count as pressed.
+    const float d_end = d0_ + static_cast<float>(rows_.size() - 1) * settings_.row_step;
+    bits_.clear();
+    gate_bits_.clear();
+    button_bits_.clear();
+    for (const Switch& s : switches_) {
+        if (s.far < d0_ || s.near > d_end) continue;
+        if (static_cast<int>(bits_.size()) == LaneGrid::kMaxSwitches) break;
+        const int bit = 1 << bits_.size();
+        bits_.push_back(&s);
+        if (solved(s)) out.pressed |= static_cast<std::uint8_t>(bit);
+        if (s.kind == Switch::Gate) gate_bits_.emplace_back(s.state.get(), bit);
+        for (const auto& b : s.buttons) {
+            if (b) button_bits_.emplace_back(b.get(), bit);
+        }
+    }
+    out.switches = static_cast<int>(bits_.size());
+}
+
+template <class Key>
+int TrackSight::bit_of(const std::vector<std::pair<const Key*, int>>& bits, const Key* key) {
+    // The last one given wins, as a button shared by two switches belongs to the later.
+    for (auto it = bits.rbegin(); it != bits.rend(); ++it) {
+        if (it->first == key) return it->second;
+    }
+    return 0;
+}
+
+void TrackSight::mark_floor(const physics::Shape& shape, std::uint8_t bit, float near, float far) {
+    // Floor found by the probe: bit 0 now, bit (1 + n) once switch n is pressed.
+    const int cols = columns_;
+    auto floor_at = [&](int i, int j) -> std::uint8_t& {
+        return floor_[static_cast<std::size_t>(i * cols + j)];
     };
-    for (int i = 0; i < rows; ++i) {
+    const physics::Aabb box = physics::bounds(shape);
+    const auto* level_box = std::get_if<physics::Box>(&shape);
+    if (level_box && (level_box->rotation * glm::vec3(0, 1, 0)).y < 0.9999f) level_box = nullptr;
+    int a, b;
+    rows_over(near, far, a, b);
+    for (int i = a; i <= b; ++i) {
+        const Row& r = rows_[static_cast<std::size_t>(i)];
+        if (box.min.y > r.base.y + kProbeHeight) continue;
+        physics::Aabb flat = box;
+        flat.min.y = r.base.y - 1e6f;  // height does not matter for a ray from above
+        flat.max.y = r.base.y + 1e6f;
+        int first, last;
+        column_span(r, flat, 0.0f, first, last);
+        if (level_box && first <= last) {
+            // A box that only turns about y is hit from above exactly over its footprint.
+            const glm::quat back = glm::conjugate(level_box->rotation);
+            const glm::vec3 q0 = back * (r.base - level_box->center);
+            const glm::vec3 qs = back * r.side;
+            float lo = column_offset(first), hi = column_offset(last);
+            for (int k : {0, 2}) {
+                const float h = level_box->half_extents[k];
+                if (std::abs(qs[k]) < 1e-6f) {
+                    if (std::abs(q0[k]) > h) lo = hi + 1.0f;
+                    continue;
+                }
+                float x0 = (-h - q0[k]) / qs[k], x1 = (h - q0[k]) / qs[k];
+                if (x0 > x1) std::swap(x0, x1);
+                lo = std::max(lo, x0);
+                hi = std::min(hi, x1);
+            }
+            for (int j = first; j <= last; ++j) {
+                const float x = column_offset(j);
+                if (x >= lo && x <= hi) floor_at(i, j) |= bit;
+            }
+            continue;
+        }
+        for (int j = first; j <= last; ++j) {
+            if (floor_at(i, j) & bit) continue;
+            if (floor_below(r.base + r.side * column_offset(j), shape)) floor_at(i, j) |= bit;
+        }
+    }
+}
+
+void TrackSight::mark_seen(const Seen& seen, const SightWeights& weights, LaneGrid& grid) {
+    Collider* c = seen.collider.get();
+    if (!c || !c->is_active_and_enabled() || c->game_object().destroy_pending()) return;
+    const float step = settings_.row_step;
+    const physics::Shape shape = c->world_shape();
+    const physics::Aabb box = physics::bounds(shape);
+    if (floor_layers_.contains(c->layer())) mark_floor(shape, 1, seen.near, seen.far);
+
+    const GameObject& object = c->game_object();
+    const std::string& tag = object.tag();
+    enum { None, Reward, Danger, Press } kind = None;
+    float reward = 0.0f;
+    bool per_row = false;  // floors reward each row; pickups only once, in their own row
+    float reach = 0.0f;
+    std::uint8_t bit = 0;
+    if (tag == "Hit") {
+        kind = Danger;
+        reach = settings_.danger_margin;
+        bit = static_cast<std::uint8_t>(bit_of(gate_bits_, &object));
+    } else if (tag == "money" || tag == "Ice" || tag == "Fire") {
+        kind = Reward;
+        reward = tag == "money" ? weights.coin : tag == "Ice" ? weights.ice : weights.fire;
+        if (reward < 0.0f) reach = 0.1f;  // give what costs a wider berth
+    } else if (tag == "IcePath" || tag == "FirePath") {
+        kind = Reward;
+        reward = tag == "IcePath" ? weights.ice_floor : weights.fire_floor;
+        per_row = true;
+        if (reward < 0.0f) reach = 0.1f;
+    } else if (const int pressed_by = bit_of<Collider>(button_bits_, c); pressed_by != 0) {
+        kind = Press;
+        bit = static_cast<std::uint8_t>(pressed_by);
+        // A press must really happen: the trigger must reach well into the button, not just touch it.
+        reach = -0.5f * step - 0.2f;
+    }
+    if (kind == None) return;
+
+    int a, b;
+    rows_over(seen.near, seen.far, a, b);
+    if (kind == Reward && !per_row) {
+        a = b = static_cast<int>(std::lround((seen.centre - d0_) / step));
+        if (a < 0 || a >= static_cast<int>(rows_.size())) return;
+    }
+    const float widen = probe_radius_ + std::max(0.0f, reach) + 0.5f * step +
+                        std::max(glm::length(probe_a_), glm::length(probe_b_));
+    for (int i = a; i <= b; ++i) {
+        const Row& r = rows_[static_cast<std::size_t>(i)];
+        int first, last;
+        column_span(r, box, widen, first, last);
+        for (int j = first; j <= last; ++j) {
+            if (!physics::overlap(physics::Shape{probe(r, column_offset(j), reach)}, shape)) continue;
+            LaneCell& cell = grid.at(i, j);
+            if (kind == Reward) {
+                cell.reward += reward;
+            } else if (kind == Press) {
+                cell.triggers |= bit;
+            } else if (bit) {
+                cell.guarded |= bit;
+            } else {
+                cell.hazard = true;
+            }
+        }
+    }
+}
+
+void TrackSight::erode_floors(LaneGrid& grid) const {
+    // A cell is floor when its neighbours are too: a margin at the edges (the outer columns count as
+    // their own neighbours).
+    const int cols = columns_;
+    for (int i = 0; i < grid.rows(); ++i) {
+        const std::uint8_t* row = &floor_[static_cast<std::size_t>(i * cols)];
         for (int j = 0; j < cols; ++j) {
-            LaneCell& cell = out.grid.at(i, j);
-            cell.floor = eroded(i, j, 1);
+            const std::uint8_t left = row[std::max(j - 1, 0)], here = row[j],
+                               right = row[std::min(j + 1, cols - 1)];
+            auto eroded = [&](unsigned wanted) {
+                return (left & wanted) != 0 && (here & wanted) != 0 && (right & wanted) != 0;
+            };
+            LaneCell& cell = grid.at(i, j);
+            cell.floor = eroded(1u);
             if (cell.floor) continue;
-            for (std::size_t n = 0; n < bits.size(); ++n) {
-                if (eroded(i, j, static_cast<std::uint8_t>(1u | (2u << n)))) cell.promise |= 1u << n;
+            for (std::size_t n = 0; n < bits_.size(); ++n) {
+                if (eroded(1u | (2u << n))) cell.promise |= 1u << n;
             }
         }
     }

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <utility>
 #include <vector>
 
 #include "autopilot/autopilot_plan.hpp"
@@ -124,6 +125,17 @@ private:
     physics::Capsule probe(const Row& row, float offset, float reach) const;
     bool floor_below(glm::vec3 at, const physics::Shape& shape) const;
 
+    // The steps of ahead(), in order: the rows of the stretch, the switches in reach, what each collider
+    // brings to its cells, the floors the switches promise, the margin at the floors' edges.
+    void place_rows(Ahead& out);
+    void number_switches(Ahead& out);
+    void mark_seen(const Seen& seen, const SightWeights& weights, LaneGrid& grid);
+    void mark_floor(const physics::Shape& shape, std::uint8_t bit, float near, float far);
+    void erode_floors(LaneGrid& grid) const;
+    void rows_over(float near, float far, int& first, int& last) const;  // the rows a stretch covers
+    template <class Key>
+    static int bit_of(const std::vector<std::pair<const Key*, int>>& bits, const Key* key);  // 0: none
+
     SightSettings settings_;
     int columns_ = 0;
 
@@ -146,6 +158,14 @@ private:
     std::vector<Seen> seen_;  // by near distance
     std::vector<Switch> switches_;
     std::vector<float> turns_;  // distances of "RotateTrigger"s ahead of the start, in order
+
+    // Work space of ahead(), kept from one look to the next.
+    float d0_ = 0.0f;  // distance of the first row
+    std::vector<Row> rows_;
+    std::vector<std::uint8_t> floor_;  // per cell: bit 0 floor now, bit 1 + n once switch n is pressed
+    std::vector<const Switch*> bits_;  // the stretch's switches, by bit
+    std::vector<std::pair<const GameObject*, int>> gate_bits_;  // a gate's "Hit" child, its bit
+    std::vector<std::pair<const Collider*, int>> button_bits_;  // a button's collider, its bit
 };
 
 }  // namespace fr

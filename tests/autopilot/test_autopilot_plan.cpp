@@ -146,6 +146,31 @@ TEST(LanePlan, KeepsClearMovesEarlyAndTiesAreStable) {
     EXPECT_EQ(plan_lanes(grid, 0, 0, s).columns, early.columns);
 }
 
+// One planner kept across grids of other sizes and other switches plans as a fresh one does, into a plan
+// that held a longer one before.
+TEST(LanePlan, AKeptPlannerPlansAsAFreshOne) {
+    const std::vector<std::vector<std::string>> grids = {
+        {"..T..", ".....", "gg.gg", "pp.pp", ".....", "  T  ", "ggggg", "....."},
+        {"...", "H..", "..."},
+        {"......", "..T...", "HHHH..", "......", "pppppp", "gggg.g", "......", "..T..H", "......"},
+        {". .", "...", "-+-"},
+    };
+    LanePlanner kept;
+    LanePlan into;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& rows : grids) {
+            const LaneGrid grid = draw(rows);
+            for (int start = 0; start < grid.columns(); ++start) {
+                const LanePlan fresh = plan_lanes(grid, start, 0, LanePlanSettings{});
+                kept.plan(grid, start, 0, LanePlanSettings{}, into);
+                EXPECT_EQ(into.columns, fresh.columns) << rows[0] << " from " << start;
+                EXPECT_EQ(into.safe_rows, fresh.safe_rows);
+                EXPECT_EQ(into.score, fresh.score);
+            }
+        }
+    }
+}
+
 TEST(LanePlan, EmptyGridAndOutOfRangeStartAreSafe) {
     EXPECT_TRUE(plan_lanes(LaneGrid(), 3, 0, plain()).columns.empty());
     const LaneGrid grid = draw({"...", "..."});

@@ -105,6 +105,12 @@ void PhysicsWorld::add(Collider& c) {
     e.proxy = tree_.insert(physics::bounds(e.shape), static_cast<std::uint32_t>(slot));
     c.world_ = this;
     c.entry_ = slot;
+    // Kept in component order (creation order), as a walk over the components would meet them.
+    std::vector<int>& own = object_entries_[&c.game_object()];
+    const auto at = std::find_if(own.begin(), own.end(), [&](int j) {
+        return entries_[static_cast<std::size_t>(j)].collider->instance_id() > c.instance_id();
+    });
+    own.insert(at, slot);
     engine_.watch_moves(c.game_object());
     c.body_ = find_body(c);
     if (c.body_) structure_dirty_ = true;
@@ -116,6 +122,10 @@ void PhysicsWorld::remove(Collider& c) {
     Entry& e = entries_[static_cast<std::size_t>(c.entry_)];
     tree_.remove(e.proxy);
     if (e.moving) std::erase(moving_, c.entry_);
+    if (auto own = object_entries_.find(&c.game_object()); own != object_entries_.end()) {
+        std::erase(own->second, c.entry_);
+        if (own->second.empty()) object_entries_.erase(own);
+    }
     e = Entry{};
     free_entries_.push_back(c.entry_);
     --live_entries_;
@@ -219,10 +229,9 @@ void PhysicsWorld::sync_transforms() {
         }
     } else {
         for (GameObject* o : moved_objects_) {
-            for (const auto& component : o->components()) {
-                auto* c = dynamic_cast<Collider*>(component.get());
-                if (c && c->world_ == this && c->entry_ >= 0) sync_and_track(c->entry_);
-            }
+            const auto own = object_entries_.find(o);
+            if (own == object_entries_.end()) continue;
+            for (int j : own->second) sync_and_track(j);
         }
     }
     std::erase_if(moving_, [this](int j) {

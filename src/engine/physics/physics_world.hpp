@@ -31,6 +31,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/engine.hpp"
@@ -122,6 +123,9 @@ private:
     std::vector<int> free_entries_;
     std::size_t live_entries_ = 0;
     std::vector<int> moving_;  // entries whose shape changed lately
+    // Per object, its registered colliders' entries in the order of its components: what a moved object
+    // re-checks, without looking through its components.
+    std::unordered_map<const GameObject*, std::vector<int>> object_entries_;
     std::vector<GameObject*> moved_objects_;  // scratch: the engine's moved list of this step
     static constexpr int kSweepSteps = 50;  // a full re-check once a second
     int steps_since_sweep_ = 0;

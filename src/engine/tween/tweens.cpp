@@ -24,6 +24,11 @@ bool finite_non_negative(float v) {
 // Bounds the passes counted in one step, so a vanishing duration cannot overflow the pass counter.
 constexpr double kMaxPassesPerStep = 1e12;
 
+constexpr std::size_t kRecordsPerBlock = 64;
+// Finished records are swept out together once they are this many, or a quarter of all: a frame in
+// which one tween ends does not walk every list.
+constexpr std::size_t kSweepAtLeast = 16;
+
 }  // namespace
 
 struct Tweens::Record {
@@ -281,7 +286,7 @@ void Tweens::kill(Tween tween) {
 
 void Tweens::kill_all_of(const Object& target) {
     // Dropping only marks records, so the walk is safe; the order does not show.
-    for (auto& [id, r] : records_) {
+    for (auto& [id, r] : by_id_) {
         if (r->state != Record::State::Over && r->target && r->target->target == &target) drop(*r);
     }
 }
@@ -301,13 +306,12 @@ Tween Tweens::create(Object& target, std::unique_ptr<TweenTrack> track, float du
         log().warning("Tweens: duration " + number_text(duration) + " is not a non-negative number; using 0");
         duration = 0.0f;
     }
-    auto owned = std::make_unique<Record>();
-    Record& r = *owned;
+    Record& r = new_record();
     r.id = next_id_++;
     r.target = target.life_token();
     r.track = std::move(track);
     r.duration = duration;
-    records_.emplace(r.id, std::move(owned));
+    by_id_.emplace_back(r.id, &r);
     ++live_;
     if (Record* first = after ? find(after) : nullptr) {
         first->next.push_back(r.id);
@@ -317,10 +321,22 @@ Tween Tweens::create(Object& target, std::unique_ptr<TweenTrack> track, float du
     return Tween(this, r.id);
 }
 
+Tweens::Record& Tweens::new_record() {
+    if (free_records_.empty()) {
+        blocks_.push_back(std::make_unique<Record[]>(kRecordsPerBlock));
+        Record* block = blocks_.back().get();
+        for (std::size_t i = kRecordsPerBlock; i-- > 0;) free_records_.push_back(block + i);
+    }
+    Record* r = free_records_.back();
+    free_records_.pop_back();
+    return *r;
+}
+
 Tweens::Record* Tweens::find(TweenId id) const {
-    auto it = records_.find(id);
-    if (it == records_.end() || it->second->state == Record::State::Over) return nullptr;
-    return it->second.get();
+    auto it = std::lower_bound(by_id_.begin(), by_id_.end(), id,
+                               [](const std::pair<TweenId, Record*>& e, TweenId x) { return e.first < x; });
+    if (it == by_id_.end() || it->first != id || it->second->state == Record::State::Over) return nullptr;
+    return it->second;
 }
 
 Tweens::Record* Tweens::find(const Tween& tween) const {
@@ -381,7 +397,7 @@ void Tweens::finish(Record& r, double leftover) {
 
     r.state = Record::State::Over;
     --live_;
-    graveyard_.push_back(r.id);
+    ++over_;
     auto call = std::move(r.on_complete);
     const auto next = std::move(r.next);
     const bool unscaled = r.unscaled;
@@ -417,7 +433,7 @@ void Tweens::drop(Record& r) {
     if (r.state == Record::State::Over) return;
     r.state = Record::State::Over;
     --live_;
-    graveyard_.push_back(r.id);
+    ++over_;
     r.on_complete = nullptr;
     for (TweenId id : r.next) {
         if (Record* n = find(id)) drop(*n);
@@ -426,10 +442,21 @@ void Tweens::drop(Record& r) {
 }
 
 void Tweens::compact() {
-    if (graveyard_.empty()) return;
+    if (over_ < std::max(kSweepAtLeast, by_id_.size() / 4)) return;
     std::erase_if(running_, [](const Record* r) { return r->state == Record::State::Over; });
-    for (TweenId id : graveyard_) records_.erase(id);
-    graveyard_.clear();
+    freed_.clear();
+    std::erase_if(by_id_, [this](const std::pair<TweenId, Record*>& e) {
+        if (e.second->state != Record::State::Over) return false;
+        freed_.push_back(e.second);
+        return true;
+    });
+    over_ = 0;
+    // Emptied once the lists agree (letting go of a track or callback may run code that asks back), and
+    // offered for reuse only once emptied.
+    for (Record* r : freed_) {
+        *r = Record{};
+        free_records_.push_back(r);
+    }
 }
 
 }  // namespace fr

@@ -47,7 +47,6 @@
 #include <memory>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/engine.hpp"
@@ -223,13 +222,19 @@ private:
     void finish(Record& r, double leftover);
     void drop(Record& r);
     void compact();
+    Record& new_record();
     bool target_alive(const Record& r) const;
     Log& log() { return engine_.log(); }
 
     Engine& engine_;
-    std::unordered_map<TweenId, std::unique_ptr<Record>> records_;
-    std::vector<Record*> running_;    // started, in start order
-    std::vector<TweenId> graveyard_;  // finished or dropped, freed at the next compaction
+    // Records live in fixed blocks, so a record stays put while callbacks add tweens; freed ones are
+    // reused. by_id_ is sorted by id, as ids only grow.
+    std::vector<std::unique_ptr<Record[]>> blocks_;
+    std::vector<Record*> free_records_;
+    std::vector<std::pair<TweenId, Record*>> by_id_;  // not yet freed
+    std::vector<Record*> running_;                    // started, in start order
+    std::size_t over_ = 0;                            // finished or dropped, freed once enough gather
+    std::vector<Record*> freed_;                      // scratch of compact()
     std::size_t live_ = 0;
     TweenId next_id_ = 1;
     bool stepping_ = false;

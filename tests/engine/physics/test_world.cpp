@@ -266,6 +266,36 @@ TEST_F(PhysicsWorldTest, RaycastFindsTheNearestColliderOnMaskedLayers) {
     EXPECT_FALSE(floor.get_component<BoxCollider>()->attached_rigidbody());
 }
 
+// A moved object re-checks exactly the colliders it holds now: those added, re-enabled or left after
+// others were destroyed, among components of other kinds.
+TEST_F(PhysicsWorldTest, AMovedObjectCarriesEveryColliderItHoldsNow) {
+    GameObject& o = object("o", {0, 0, 0});
+    o.add_component<TriggerLog>();
+    BoxCollider& first = box(o, glm::vec3(1));
+    o.add_component<Rigidbody>().isKinematic = true;
+    BoxCollider& second = box(o, glm::vec3(1));
+    BoxCollider& third = box(o, glm::vec3(1));
+    steps(1);
+    second.set_enabled(false);
+    second.set_enabled(true);
+    engine.destroy(third);
+    steps(1);
+    EXPECT_EQ(world.collider_count(), 2u);
+
+    // Far enough that a stale shape would still be hit, and later than the ray casts' settle time.
+    steps(60);
+    o.transform().set_position({0, 0, 50});
+    steps(1);
+    world.set_auto_sync(false);
+    EXPECT_FALSE(world.raycast({0, 10, 0}, {0, -1, 0}));
+    const auto hit = world.raycast({0, 10, 50}, {0, -1, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, &first);  // the tie goes to the older of the two
+    first.set_enabled(false);
+    steps(1);
+    EXPECT_EQ(world.raycast({0, 10, 50}, {0, -1, 0})->collider, &second);
+}
+
 TEST_F(PhysicsWorldTest, ColliderShapesFollowRotationAndScale) {
     GameObject& parent = object("parent", {1, 0, 0});
     parent.transform().set_local_scale({2, 1, 1});

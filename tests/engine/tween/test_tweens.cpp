@@ -169,6 +169,32 @@ TEST_F(TweensTest, RotationTakesTheShortestWayUnlessAskedForTheFullAngle) {
     EXPECT_NEAR(turned, 720.0f, 0.05f);
 }
 
+// A full-angle spin sets, to the bit, what tweening its Euler angles as numbers would set, while some
+// axes hold still and others move (replays depend on it).
+TEST_F(TweensTest, FullAngleSpinsMatchTheirEulerAnglesTweenedAsNumbers) {
+    const struct {
+        glm::vec3 from, to;
+    } cases[] = {{{0, 0, 0}, {0, 360, 0}}, {{30, 0, 10}, {30, 360, 10}}, {{5, 20, 0}, {-40, 200, 90}}};
+    Transform& twin = engine.create_object("twin").transform();
+    for (const auto& c : cases) {
+        t.set_local_euler_angles(c.from);
+        twin.set_local_euler_angles(c.from);
+        tweens.local_rotation(t, c.to, 1.0f, RotateMode::FullAngle).ease(Ease::InOutBack).loops(3);
+        tweens
+            .to(
+                twin, [](Transform& x) { return x.local_euler_angles(); },
+                [](Transform& x, glm::vec3 e) { x.set_local_euler_angles(e); }, c.to, 1.0f)
+            .ease(Ease::InOutBack)
+            .loops(3);
+        for (int i = 0; i < 35; ++i) {
+            engine.frame(0.07f);
+            const glm::quat got = t.local_rotation(), want = twin.local_rotation();
+            EXPECT_TRUE(got.x == want.x && got.y == want.y && got.z == want.z && got.w == want.w)
+                << "frame " << i;
+        }
+    }
+}
+
 TEST_F(TweensTest, ATweenWhoseTargetDiesIsDroppedWithoutItsCallbacks) {
     GameObject& doomed = engine.create_object("doomed");
     Gauge& doomed_gauge = doomed.add_component<Gauge>();
