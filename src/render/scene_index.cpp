@@ -9,6 +9,7 @@
 #include "platform/media/skinned_mesh_renderer.hpp"
 #include "platform/media/virtual_camera.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/ui/text.hpp"
 
 namespace fr {
 
@@ -26,6 +27,9 @@ SceneIndex SceneIndex::of(const Engine& engine) {
         } else if (type == &Canvas::static_type()) {
             auto* canvas = static_cast<Canvas*>(c);
             if (canvas->is_root()) index.canvases.push_back(canvas);
+        } else if (type == &Text::static_type()) {
+            auto* text = static_cast<Text*>(c);
+            if (!text->get_component_in_parent<Canvas>()) index.labels.push_back(text);
         } else if (type == &Camera::static_type()) {
             auto* camera = static_cast<Camera*>(c);
             if (!first_camera) first_camera = camera;

@@ -64,6 +64,8 @@ public:
     // Draws the batch into the viewport (x, y, width, height in framebuffer pixels, y from the bottom).
     void flush(glm::ivec4 viewport, float time);
     std::size_t quad_count() const { return vertices_.size() / 6; }
+    // The font's atlas texture (a blank one without a font), for the labels in the world.
+    GLuint atlas() const { return atlas_; }
 
 private:
     struct Vertex {
