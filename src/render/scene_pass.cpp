@@ -212,12 +212,19 @@ void ScenePass::set_light(const SceneIndex& scene) {
 }
 
 void ScenePass::collect_renderers(const SceneIndex& scene) {
+    // Most renderers share a handful of materials, and nothing writes one while the frame is drawn.
+    looks_.clear();
+    const ComponentType* skinned_type = &SkinnedMeshRenderer::static_type();
     for (Renderer* r : scene.renderers) {
         MeshShape shape = r->shape();
         if (shape == MeshShape::None) continue;
-        const bool skinned = dynamic_cast<SkinnedMeshRenderer*>(r) != nullptr;
+        const bool skinned = &r->component_type() == skinned_type;  // the index matched exact types
         if (shape == MeshShape::Named) shape = MeshShape::Capsule;
-        const MaterialLook look = look_of(r->shared_material().get());
+        const auto& materials = r->shared_materials();
+        const Material* material = materials.empty() ? nullptr : materials.front().get();
+        auto [it, fresh] = looks_.try_emplace(material);
+        if (fresh) it->second = look_of(material);
+        const MaterialLook& look = it->second;
         if (look.hidden()) continue;
         const glm::mat4& model = r->transform().local_to_world();
         const glm::vec3 centre(model[3]);
@@ -291,11 +298,12 @@ void ScenePass::pack_instances() {
     }
     if (instances_.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-    if (instances_.size() > instance_capacity_) {
+    if (instances_.size() > instance_capacity_)
         instance_capacity_ = std::max(instances_.size(), instance_capacity_ + instance_capacity_ / 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity_ * sizeof(Instance)), nullptr,
-                     GL_DYNAMIC_DRAW);
-    }
+    // Fresh storage of the same size each frame (the driver may still be reading last frame's), then
+    // this frame's instances in one copy.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity_ * sizeof(Instance)), nullptr,
+                 GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
                     instances_.data());
 }

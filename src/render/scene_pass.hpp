@@ -27,10 +27,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "render/font.hpp"
 #include "render/gl.hpp"
+#include "render/material_look.hpp"
 #include "render/meshes.hpp"
 #include "render/world_labels.hpp"
 
@@ -140,6 +142,7 @@ private:
     Shapes lists_[kLists];
     std::vector<Batch> batches_[kLists];
     std::vector<Instance> instances_;  // this frame's, in buffer order
+    std::unordered_map<const Material*, MaterialLook> looks_;  // this frame's, by material
     glm::vec4 frustum_[6]{};           // inward planes of this frame's view
     glm::vec3 horizon_{0.62f, 0.80f, 0.97f};
     Lighting lighting_;

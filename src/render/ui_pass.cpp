@@ -186,68 +186,73 @@ void UiPass::add_vignette(float intensity) {
          {static_cast<float>(SpriteShape::Vignette), fill.amount, 0, 0}, {screen_.x, screen_.y, 0, 0});
 }
 
+void UiPass::add_wheel_captions(const glm::mat3& m, glm::vec2 local_min, glm::vec2 local_max, bool mirrored,
+                                float alpha) {
+    // Band captions, at each band's middle, turning with the wheel.
+    const glm::vec2 size = local_max - local_min;
+    const float radius = std::min(size.y, size.x * 0.5f / std::sin(glm::radians(36.0f)));
+    const glm::vec2 pivot(local_min.x + size.x * 0.5f, local_min.y);
+    const struct {
+        float angle;
+        const char* caption;
+    } bands[] = {{22.75f, "x2"}, {12.0f, "x3"}, {0.25f, "x5"}, {-11.35f, "x3"}, {-22.35f, "x2"}};
+    for (const auto& b : bands) {
+        const float phi = glm::radians(mirrored ? -b.angle : b.angle);
+        const glm::vec2 at = pivot + glm::vec2(-std::sin(phi), std::cos(phi)) * radius * 0.8f;
+        const float h = radius * 0.105f;
+        add_text(m, at - glm::vec2(h * 1.5f, h * 0.6f), at + glm::vec2(h * 1.5f, h * 0.6f), b.caption, h,
+                 {1, 1, 1, alpha}, static_cast<int>(TextAlignment::MiddleCenter));
+    }
+}
+
+void UiPass::add_image(const UiElement& e, const glm::mat3& m, const Image& image, const UiHints& hints) {
+    const SpriteStyle style = sprite_style(image.sprite);
+    glm::vec4 color = to_vec4(image.color) * glm::vec4(style.tint, 1.0f);
+    if (auto* clip = e.object->get_component<VideoPlayer>(); clip && style.shape == SpriteShape::Video)
+        color *= clip_tint(clip->source());
+    UiFill fill;
+    if (image.type == ImageType::Filled || image.fill_amount() < 1.0f) {
+        fill.amount = image.fill_amount();
+        fill.method = static_cast<int>(image.fillMethod);
+        fill.origin = image.fillOrigin;
+        fill.clockwise = image.fillClockwise;
+    }
+    float flags = 0;
+    if (style.shape == SpriteShape::Wheel && hints.wheel_controller) {
+        for (const GameObject* o = e.object; o; o = o->parent()) {
+            if (o == hints.wheel_controller) flags = 2;
+        }
+    }
+    add_sprite(m, e.local_min, e.local_max, style.shape, color, fill, flags);
+    if (*style.caption && color.a > 0.0f) {
+        const float h = std::min(e.local_max.x - e.local_min.x, e.local_max.y - e.local_min.y);
+        add_text(m, e.local_min, e.local_max, style.caption, h * 0.55f, {1, 1, 1, color.a},
+                 static_cast<int>(TextAlignment::MiddleCenter));
+    }
+    if (style.shape == SpriteShape::Wheel && color.a > 0.0f)
+        add_wheel_captions(m, e.local_min, e.local_max, flags == 2, color.a);
+}
+
+void UiPass::add_element(const UiElement& e, const UiHints& hints) {
+    const glm::mat3 m = glm::inverse(e.local_from_screen);
+    const Image* image = e.object->get_component<Image>();
+    if (image && image->enabled()) add_image(e, m, *image, hints);
+    const bool video_sprite = image && sprite_style(image->sprite).shape == SpriteShape::Video;
+    if (auto* video = e.object->get_component<VideoPlayer>(); video && video->is_playing() && !video_sprite) {
+        add_sprite(m, e.local_min, e.local_max, SpriteShape::Video, clip_tint(video->source()));
+    }
+    if (auto* text = e.object->get_component<Text>(); text && text->enabled()) {
+        add_text(m, e.local_min, e.local_max, text->text, text->fontSize, to_vec4(text->color),
+                 static_cast<int>(text->alignment));
+    }
+}
+
 void UiPass::add_canvases(std::vector<Canvas*> canvases, const UiHints& hints) {
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     for (Canvas* canvas : canvases) {
         for (const UiElement& e : layout(*canvas, screen_)) {
-            if (!e.invertible) continue;
-            const glm::mat3 m = glm::inverse(e.local_from_screen);
-            if (auto* image = e.object->get_component<Image>(); image && image->enabled()) {
-                const SpriteStyle style = sprite_style(image->sprite);
-                glm::vec4 color = to_vec4(image->color) * glm::vec4(style.tint, 1.0f);
-                if (auto* clip = e.object->get_component<VideoPlayer>();
-                    clip && style.shape == SpriteShape::Video)
-                    color *= clip_tint(clip->source());
-                UiFill fill;
-                if (image->type == ImageType::Filled || image->fill_amount() < 1.0f) {
-                    fill.amount = image->fill_amount();
-                    fill.method = static_cast<int>(image->fillMethod);
-                    fill.origin = image->fillOrigin;
-                    fill.clockwise = image->fillClockwise;
-                }
-                float flags = 0;
-                if (style.shape == SpriteShape::Wheel && hints.wheel_controller) {
-                    for (const GameObject* o = e.object; o; o = o->parent()) {
-                        if (o == hints.wheel_controller) flags = 2;
-                    }
-                }
-                add_sprite(m, e.local_min, e.local_max, style.shape, color, fill, flags);
-                if (*style.caption && color.a > 0.0f) {
-                    const float h = std::min(e.local_max.x - e.local_min.x, e.local_max.y - e.local_min.y);
-                    add_text(m, e.local_min, e.local_max, style.caption, h * 0.55f, {1, 1, 1, color.a},
-                             static_cast<int>(TextAlignment::MiddleCenter));
-                }
-                if (style.shape == SpriteShape::Wheel && color.a > 0.0f) {
-                    // Band captions, at each band's middle, turning with the wheel.
-                    const glm::vec2 size = e.local_max - e.local_min;
-                    const float radius = std::min(size.y, size.x * 0.5f / std::sin(glm::radians(36.0f)));
-                    const glm::vec2 pivot(e.local_min.x + size.x * 0.5f, e.local_min.y);
-                    const struct {
-                        float angle;
-                        const char* caption;
-                    } bands[] = {
-                        {22.75f, "x2"}, {12.0f, "x3"}, {0.25f, "x5"}, {-11.35f, "x3"}, {-22.35f, "x2"}};
-                    for (const auto& b : bands) {
-                        const float phi = glm::radians(flags == 2 ? -b.angle : b.angle);
-                        const glm::vec2 at = pivot + glm::vec2(-std::sin(phi), std::cos(phi)) * radius * 0.8f;
-                        const float h = radius * 0.105f;
-                        add_text(m, at - glm::vec2(h * 1.5f, h * 0.6f), at + glm::vec2(h * 1.5f, h * 0.6f),
-                                 b.caption, h, {1, 1, 1, color.a},
-                                 static_cast<int>(TextAlignment::MiddleCenter));
-                    }
-                }
-            }
-            const Image* image = e.object->get_component<Image>();
-            const bool video_sprite = image && sprite_style(image->sprite).shape == SpriteShape::Video;
-            if (auto* video = e.object->get_component<VideoPlayer>();
-                video && video->is_playing() && !video_sprite) {
-                add_sprite(m, e.local_min, e.local_max, SpriteShape::Video, clip_tint(video->source()));
-            }
-            if (auto* text = e.object->get_component<Text>(); text && text->enabled()) {
-                add_text(m, e.local_min, e.local_max, text->text, text->fontSize, to_vec4(text->color),
-                         static_cast<int>(text->alignment));
-            }
+            if (e.invertible) add_element(e, hints);
         }
     }
 }

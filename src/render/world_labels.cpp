@@ -81,11 +81,9 @@ std::size_t WorldLabels::draw(const std::vector<Text*>& labels, const LabelView&
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     const auto bytes = static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex));
-    if (vertices_.size() > capacity_) {
-        capacity_ = std::max(vertices_.size(), capacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(Vertex)), nullptr,
-                     GL_DYNAMIC_DRAW);
-    }
+    if (vertices_.size() > capacity_) capacity_ = std::max(vertices_.size(), capacity_ * 2);
+    // Fresh storage each frame, so the copy never waits for last frame's draw.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices_.data());
     glUseProgram(program_);
     glUniformMatrix4fv(u_view_proj_, 1, GL_FALSE, glm::value_ptr(view.view_proj));
