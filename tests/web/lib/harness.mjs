@@ -11,7 +11,8 @@ import { serve } from "../../../src/app/web/serve.mjs";
 
 export const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 export const buildDir = process.env.FROSTRUN_WEB_BUILD || path.join(repo, "build-web");
-export const screenshotDir = path.join(repo, "docs/screenshots");
+// Pictures are kept only when scripts/screenshots asks for them; a test run writes nothing into the tree.
+export const screenshotDir = process.env.FROSTRUN_SHOTS_DIR || "";
 export const phone = devices["Pixel 7"];
 
 function chromiumPath() {
@@ -108,6 +109,7 @@ export async function tapControl(page, name) {
 }
 
 export async function screenshot(page, name) {
+  if (!screenshotDir) return;
   fs.mkdirSync(screenshotDir, { recursive: true });
   await page.screenshot({ path: path.join(screenshotDir, name) });
 }
