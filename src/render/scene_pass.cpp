@@ -98,7 +98,18 @@ bool ScenePass::init(const Font* font, GLuint atlas, std::string& error) {
     u_sky_top_ = glGetUniformLocation(sky_program_, "u_top");
     u_sky_horizon_ = glGetUniformLocation(sky_program_, "u_horizon");
     if (!labels_.init(font, atlas, error)) return false;
+    upload_meshes();
+    upload_sky();
+    const std::string e = gl::take_error();
+    if (!e.empty()) {
+        error = "scene set-up: " + e;
+        return false;
+    }
+    return true;
+}
 
+void ScenePass::upload_meshes() {
+    // Every shape's vertex array also reads the one instance buffer; draw_list points it at a run.
     glGenBuffers(1, &instance_vbo_);
     for (MeshShape shape : {MeshShape::Box, MeshShape::Sphere, MeshShape::Cylinder, MeshShape::Capsule,
                             MeshShape::Plane, MeshShape::Quad}) {
@@ -130,7 +141,9 @@ bool ScenePass::init(const Font* font, GLuint atlas, std::string& error) {
         meshes_[shape] = g;
     }
     glBindVertexArray(0);
+}
 
+void ScenePass::upload_sky() {
     glGenVertexArrays(1, &sky_vao_);
     glBindVertexArray(sky_vao_);
     glGenBuffers(1, &sky_vbo_);
@@ -142,12 +155,6 @@ bool ScenePass::init(const Font* font, GLuint atlas, std::string& error) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glBindVertexArray(0);
-    const std::string e = gl::take_error();
-    if (!e.empty()) {
-        error = "scene set-up: " + e;
-        return false;
-    }
-    return true;
 }
 
 void ScenePass::add(List list, MeshShape shape, const glm::mat4& model, glm::vec4 color, glm::vec4 params) {

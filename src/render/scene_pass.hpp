@@ -118,6 +118,8 @@ private:
     };
     using Shapes = std::map<MeshShape, std::vector<Instance>>;
 
+    void upload_meshes();
+    void upload_sky();
     // The steps of a frame.
     void set_view(const SceneIndex& scene, glm::ivec2 viewport, float real_dt);
     void set_light(const SceneIndex& scene);
