@@ -322,7 +322,8 @@ void Compiler::compile_materials(const json& table, const std::string& file, con
                 } else if (key == "floats") {
                     fail(file, where, "floats: expected an object of name: number, got " + describe(value));
                 } else if (key == "blended") {
-                    if (!value.is_boolean()) fail(file, where, "blended: expected boolean, got " + describe(value));
+                    if (!value.is_boolean())
+                        fail(file, where, "blended: expected boolean, got " + describe(value));
                     entry.blended = value.is_boolean() && value.get<bool>();
                 } else {
                     fail(file, where,

@@ -4,8 +4,9 @@
 // The picks follow the platform's own rules: the main camera is the first camera tagged "MainCamera",
 // else the first camera; the live virtual camera is the one of highest priority, the most recently
 // enabled on ties; the volume is the enabled global one of highest priority, the first on ties; the light
-// is the first one. Labels are the Text components that no canvas holds (Text on a 3D object). Choice: components are matched by their exact registered type (a game type derived
-// from one of these would not be seen).
+// is the first one. Labels are the Text components that no canvas holds (Text on a 3D object). Choice:
+// components are matched by their exact registered type (a game type derived from one of these would not be
+// seen).
 #pragma once
 
 #include <vector>

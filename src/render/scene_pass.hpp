@@ -143,9 +143,9 @@ private:
     std::map<MeshShape, Gpu> meshes_;
     Shapes lists_[kLists];
     std::vector<Batch> batches_[kLists];
-    std::vector<Instance> instances_;  // this frame's, in buffer order
+    std::vector<Instance> instances_;                          // this frame's, in buffer order
     std::unordered_map<const Material*, MaterialLook> looks_;  // this frame's, by material
-    glm::vec4 frustum_[6]{};           // inward planes of this frame's view
+    glm::vec4 frustum_[6]{};                                   // inward planes of this frame's view
     glm::vec3 horizon_{0.62f, 0.80f, 0.97f};
     Lighting lighting_;
     CameraBlend blend_;

@@ -45,8 +45,9 @@ bool UiPass::init(const Font* font, std::string& error) {
     font_ = font;
     // The fragment programs share one declaration of what the vertex program hands on.
     const std::string inputs = shaders::ui_inputs;
-    const std::string fragments[kPrograms] = {inputs + shaders::ui_shapes_frag, inputs + shaders::ui_boxes_frag,
-                                              inputs + shaders::ui_glyphs_frag, inputs + shaders::ui_vignette_frag};
+    const std::string fragments[kPrograms] = {
+        inputs + shaders::ui_shapes_frag, inputs + shaders::ui_boxes_frag, inputs + shaders::ui_glyphs_frag,
+        inputs + shaders::ui_vignette_frag};
     for (int i = 0; i < kPrograms; ++i) {
         programs_[i] = gl::build_program(shaders::ui_vert, fragments[i].c_str(), error);
         if (!programs_[i]) return false;

@@ -10,6 +10,7 @@
 
 #include <glm/glm.hpp>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "render/font.hpp"
@@ -48,6 +49,16 @@ private:
         glm::vec2 tex;
         glm::vec4 color;
     };
+    // A label's glyphs in its own plane (metres, the anchor at the origin), kept while its text, size
+    // and alignment stay the same.
+    struct Layout {
+        std::string text;
+        float font_size = 0;
+        int alignment = 0;
+        std::vector<GlyphQuad> quads;
+        unsigned frame = 0;  // last drawn
+    };
+    const Layout& layout_of(const Text& text);
     void add(const Text& text, const LabelView& view);
 
     const Font* font_ = nullptr;
@@ -55,6 +66,8 @@ private:
     GLint u_view_proj_ = -1, u_eye_ = -1, u_fog_ = -1, u_fog_color_ = -1, u_atlas_ = -1;
     std::size_t capacity_ = 0;  // vertices the buffer holds
     std::vector<Vertex> vertices_;
+    std::unordered_map<const Text*, Layout> layouts_;
+    unsigned frame_ = 0;
 };
 
 }  // namespace fr
