@@ -328,8 +328,13 @@ void Compiler::compile_materials(const json& table, const std::string& file, con
                     }
                 } else if (key == "floats") {
                     fail(file, where, "floats: expected an object of name: number, got " + describe(value));
+                } else if (key == "blended") {
+                    if (!value.is_boolean())
+                        fail(file, where, "blended: expected boolean, got " + describe(value));
+                    entry.blended = value.is_boolean() && value.get<bool>();
                 } else {
-                    fail(file, where, "unknown key " + in_quotes(key) + " (a material holds color, floats)");
+                    fail(file, where,
+                         "unknown key " + in_quotes(key) + " (a material holds color, floats, blended)");
                 }
             }
         } else if (auto got = read_color(v, entry.color); !got.empty()) {

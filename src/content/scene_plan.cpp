@@ -101,6 +101,7 @@ BuiltScene ScenePlan::build(Engine& engine) const {
     for (const MaterialSpec& m : materials) {
         auto made = std::make_shared<Material>(m.name, m.color);
         for (const auto& [property, value] : m.floats) made->set_float(property, value);
+        made->set_blended(m.blended);
         out.materials[m.name] = made;
         mats.push_back(std::move(made));
     }

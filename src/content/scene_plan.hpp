@@ -30,6 +30,7 @@ public:
         std::string name;
         Color color;
         std::map<std::string, float> floats;
+        bool blended = false;
     };
     // Plan objects a reference field points at, one per entry; -1 leaves that entry empty.
     struct Targets {

@@ -43,8 +43,9 @@ std::optional<Font> GameView::load_font(const std::vector<std::filesystem::path>
 bool GameView::init(std::optional<Font> font, const std::string& font_problem, Log& log, std::string& error) {
     font_ = std::move(font);
     if (!font_) log.warning("Font: " + font_problem + "; captions are not drawn");
-    if (!scene_.init(error)) return false;
-    return ui_.init(font_ ? &*font_ : nullptr, error);
+    const Font* font_ptr = font_ ? &*font_ : nullptr;
+    if (!ui_.init(font_ptr, error)) return false;
+    return scene_.init(font_ptr, ui_.atlas(), error);
 }
 
 bool GameView::init(const std::vector<std::filesystem::path>& font_candidates, Log& log, std::string& error) {

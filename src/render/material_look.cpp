@@ -22,7 +22,8 @@ MaterialLook look_of(const Material* material) {
         return look;
     }
     const Color c = material->color();
-    look.color = {clamp01(c.r), clamp01(c.g), clamp01(c.b), clamp01(c.a)};
+    look.blended = material->blended();
+    look.color = {clamp01(c.r), clamp01(c.g), clamp01(c.b), look.blended ? clamp01(c.a) : 1.0f};
     if (material->has_float("Vector1_3CD651F7"))
         look.frost = clamp01(material->get_float("Vector1_3CD651F7"));
     if (material->has_float("ice_level"))

@@ -6,9 +6,10 @@
 // "float_statue_threhold" (-1..1) and "float_statue_level" (0..1) turn it to stone; "_threshold"
 // dissolves it (0 whole, 1 gone). Choices: the two ice properties combine by taking the larger; a
 // property the material does not carry has no effect, so objects look as authored until an effect runs;
-// values outside their range are clamped. Materials named for something that shines (a word "fire",
-// "flame", "lamp", "glow", "coin" or "gold" in the name) glow a little, so fire and coins read at a
-// glance even on their shaded side.
+// values outside their range are clamped; the colour's alpha counts only on a blended material (an
+// opaque one draws at full opacity whatever its alpha byte says). Materials named for something that shines
+// (a word "fire", "flame", "lamp", "glow", "coin" or "gold" in the name) glow a little, so fire and coins
+// read at a glance even on their shaded side.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -19,11 +20,14 @@ namespace fr {
 
 struct MaterialLook {
     glm::vec4 color{1.0f};
-    float frost = 0;     // 0 none .. 1 fully iced
-    float dissolve = 0;  // 0 whole .. 1 gone
-    float stone = 0;     // 0 none .. 1 fully stone
-    float glow = 0;      // share of the colour that ignores light (fire, lamps, coins)
+    float frost = 0;       // 0 none .. 1 fully iced
+    float dissolve = 0;    // 0 whole .. 1 gone
+    float stone = 0;       // 0 none .. 1 fully stone
+    float glow = 0;        // share of the colour that ignores light (fire, lamps, coins)
+    bool blended = false;  // the material's own switch; color.a is 1 without it
     bool hidden() const { return dissolve >= 1.0f || color.a <= 0.0f; }
+    // Drawn blended, after the opaque things.
+    bool see_through() const { return blended && color.a < 0.999f; }
 };
 
 MaterialLook look_of(const Material* material);

@@ -1,5 +1,7 @@
 #include "render/scene_index.hpp"
 
+#include <algorithm>
+
 #include "engine/core/engine.hpp"
 #include "engine/media/camera.hpp"
 #include "engine/media/light.hpp"
@@ -9,12 +11,15 @@
 #include "engine/media/skinned_mesh_renderer.hpp"
 #include "engine/media/virtual_camera.hpp"
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/text.hpp"
 
 namespace fr {
 
 SceneIndex SceneIndex::of(const Engine& engine) {
     SceneIndex index;
     Camera* first_camera = nullptr;
+    std::vector<Text*> texts;
+    std::vector<const GameObject*> canvas_objects;
     const ComponentType* mesh = &MeshRenderer::static_type();
     const ComponentType* skinned = &SkinnedMeshRenderer::static_type();
     for (Component* c : engine.find_objects_of_type<Component>()) {
@@ -25,7 +30,10 @@ SceneIndex SceneIndex::of(const Engine& engine) {
             index.particles.push_back(static_cast<ParticleEffect*>(c));
         } else if (type == &Canvas::static_type()) {
             auto* canvas = static_cast<Canvas*>(c);
+            canvas_objects.push_back(&canvas->game_object());
             if (canvas->is_root()) index.canvases.push_back(canvas);
+        } else if (type == &Text::static_type()) {
+            texts.push_back(static_cast<Text*>(c));
         } else if (type == &Camera::static_type()) {
             auto* camera = static_cast<Camera*>(c);
             if (!first_camera) first_camera = camera;
@@ -45,6 +53,15 @@ SceneIndex SceneIndex::of(const Engine& engine) {
         }
     }
     if (!index.camera) index.camera = first_camera;
+    // Most texts are the interface's: a walk up to one of the live canvases settles them cheaply; the
+    // rest are asked the full question (a switched-off canvas still holds its texts).
+    for (Text* text : texts) {
+        bool under_canvas = false;
+        for (const GameObject* o = &text->game_object(); o && !under_canvas; o = o->parent()) {
+            under_canvas = std::find(canvas_objects.begin(), canvas_objects.end(), o) != canvas_objects.end();
+        }
+        if (!under_canvas && !text->get_component_in_parent<Canvas>()) index.labels.push_back(text);
+    }
     return index;
 }
 

@@ -4,8 +4,9 @@
 // The picks follow the platform's own rules: the main camera is the first camera tagged "MainCamera",
 // else the first camera; the live virtual camera is the one of highest priority, the most recently
 // enabled on ties; the volume is the enabled global one of highest priority, the first on ties; the light
-// is the first one. Choice: components are matched by their exact registered type (a game type derived
-// from one of these would not be seen).
+// is the first one. Labels are the Text components that no canvas holds (Text on a 3D object). Choice:
+// components are matched by their exact registered type (a game type derived from one of these would not be
+// seen).
 #pragma once
 
 #include <vector>
@@ -19,12 +20,14 @@ class Light;
 class ParticleEffect;
 class PostProcessVolume;
 class Renderer;
+class Text;
 class VirtualCamera;
 
 struct SceneIndex {
     std::vector<Renderer*> renderers;  // mesh and skinned mesh renderers, active and enabled
     std::vector<ParticleEffect*> particles;
     std::vector<Canvas*> canvases;  // root canvases, in creation order
+    std::vector<Text*> labels;      // Text in the world, outside every canvas
     Camera* camera = nullptr;
     VirtualCamera* live = nullptr;
     Light* light = nullptr;

@@ -16,187 +16,24 @@
 #include "render/material_look.hpp"
 #include "render/particles.hpp"
 #include "render/scene_index.hpp"
+#include "shaders.hpp"
 
 namespace fr {
 
 namespace {
 
-// What both scene programs read: the mesh's vertex and the instance's matrix, colour and effect
-// parameters, in the instance buffer's layout.
-const char* const kInstanceInputs = R"(#version 300 es
-layout(location = 0) in vec3 a_pos;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec4 i_m0;
-layout(location = 3) in vec4 i_m1;
-layout(location = 4) in vec4 i_m2;
-layout(location = 5) in vec4 i_m3;
-layout(location = 6) in vec4 i_color;
-layout(location = 7) in vec4 i_params;
-uniform mat4 u_view_proj;
-)";
-
-const std::string kSceneVertex = std::string(kInstanceInputs) + R"(out vec3 v_world;
-out vec3 v_normal;
-out vec4 v_color;
-out vec4 v_params;
-void main() {
-    mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
-    vec4 w = m * vec4(a_pos, 1.0);
-    mat3 r = mat3(m);
-    vec3 s2 = vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2]));
-    v_normal = r * (a_normal / max(s2, vec3(1e-8)));
-    v_world = w.xyz;
-    v_color = i_color;
-    v_params = i_params;
-    gl_Position = u_view_proj * w;
-}
-)";
-
-const char* kSceneFragment = R"(#version 300 es
-precision highp float;
-in vec3 v_world;
-in vec3 v_normal;
-in vec4 v_color;
-in vec4 v_params;
-uniform vec3 u_eye;
-uniform vec3 u_light_dir;
-uniform vec3 u_light_color;
-uniform vec3 u_sky;
-uniform vec3 u_ground;
-uniform vec3 u_fog_color;
-uniform vec2 u_fog;
-out vec4 o_color;
-float hash(vec3 p) {
-    p = fract(p * 0.3183099 + 0.1);
-    p *= 17.0;
-    return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
-}
-float noise(vec3 x) {
-    vec3 i = floor(x);
-    vec3 f = fract(x);
-    f = f * f * (3.0 - 2.0 * f);
-    return mix(mix(mix(hash(i), hash(i + vec3(1, 0, 0)), f.x), mix(hash(i + vec3(0, 1, 0)), hash(i + vec3(1, 1, 0)), f.x), f.y),
-               mix(mix(hash(i + vec3(0, 0, 1)), hash(i + vec3(1, 0, 1)), f.x), mix(hash(i + vec3(0, 1, 1)), hash(i + vec3(1, 1, 1)), f.x), f.y), f.z);
-}
-void main() {
-    float frost = v_params.x;
-    float dissolve = v_params.y;
-    float stone = v_params.z;
-    float unlit = v_params.w;
-    vec3 glow = vec3(0.0);
-    if (dissolve > 0.0) {
-        float n = noise(v_world * 3.0) * 0.7 + noise(v_world * 9.0) * 0.3;
-        if (n < dissolve) discard;
-        if (n < dissolve + 0.06) glow = vec3(1.0, 0.55, 0.15) * 1.5;
-    }
-    vec3 n = normalize(v_normal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 base = v_color.rgb;
-    if (stone > 0.0) base = mix(base, vec3(0.68, 0.66, 0.62) * (0.85 + 0.3 * noise(v_world * 7.0)), stone);
-    float cover = 0.0;
-    if (frost > 0.0) {
-        cover = clamp(frost * 1.4 - noise(v_world * 6.0) * 0.4, 0.0, 1.0);
-        base = mix(base, vec3(0.78, 0.92, 1.0), cover * 0.9);
-    }
-    vec3 view = normalize(u_eye - v_world);
-    float ndl = dot(n, -u_light_dir) * 0.6 + 0.4;
-    ndl = max(ndl, 0.0);
-    vec3 ambient = mix(u_ground, u_sky, 0.5 + 0.5 * n.y);
-    vec3 color = base * (ambient + u_light_color * ndl);
-    float rim = pow(1.0 - max(dot(n, view), 0.0), 3.0);
-    vec3 h = normalize(view - u_light_dir);
-    float shine = pow(max(dot(n, h), 0.0), 40.0);
-    color += cover * (rim * vec3(0.55, 0.8, 1.0) + shine * vec3(1.0) * 0.8);
-    color += shine * 0.12 * (1.0 - unlit);
-    color = mix(color, base, unlit) + glow;
-    float d = length(v_world - u_eye);
-    float fog = smoothstep(u_fog.x, u_fog.y, d);
-    o_color = vec4(mix(color, u_fog_color, fog), v_color.a);
-}
-)";
-
-// The common case: lit per vertex (clean low-poly shading at a fraction of the per-pixel cost on a
-// software rasteriser); objects under an effect use the per-pixel program above.
-const std::string kPlainVertex = std::string(kInstanceInputs) + R"(uniform vec3 u_eye;
-uniform vec3 u_light_dir;
-uniform vec3 u_light_color;
-uniform vec3 u_sky;
-uniform vec3 u_ground;
-uniform vec3 u_fog_color;
-uniform vec2 u_fog;
-out vec4 v_color;
-void main() {
-    mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
-    vec4 w = m * vec4(a_pos, 1.0);
-    mat3 r = mat3(m);
-    vec3 s2 = vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2]));
-    vec3 n = normalize(r * (a_normal / max(s2, vec3(1e-8))));
-    vec3 base = i_color.rgb;
-    float ndl = max(dot(n, -u_light_dir) * 0.6 + 0.4, 0.0);
-    vec3 ambient = mix(u_ground, u_sky, 0.5 + 0.5 * n.y);
-    vec3 view = normalize(u_eye - w.xyz);
-    float shine = pow(max(dot(n, normalize(view - u_light_dir)), 0.0), 24.0) * 0.1;
-    vec3 color = mix(base * (ambient + u_light_color * ndl) + shine, base, i_params.w);
-    float fog = smoothstep(u_fog.x, u_fog.y, length(w.xyz - u_eye));
-    v_color = vec4(mix(color, u_fog_color, fog), i_color.a);
-    gl_Position = u_view_proj * w;
-}
-)";
-
-const char* kPlainFragment = R"(#version 300 es
-precision mediump float;
-in vec4 v_color;
-out vec4 o_color;
-void main() { o_color = v_color; }
-)";
-
-const char* kSkyVertex = R"(#version 300 es
-layout(location = 0) in vec2 a_pos;
-uniform vec3 u_top;
-uniform vec3 u_horizon;
-out vec3 v_color;
-void main() {
-    v_color = mix(u_horizon, u_top, clamp((a_pos.y + 0.3) / 1.3, 0.0, 1.0));
-    gl_Position = vec4(a_pos, 0.9999, 1.0);
-}
-)";
-
-const char* kSkyFragment = R"(#version 300 es
-precision mediump float;
-in vec3 v_color;
-out vec4 o_color;
-void main() { o_color = vec4(v_color, 1.0); }
-)";
-
 glm::vec3 rgb(Color c) {
     return {c.r, c.g, c.b};
 }
-
-// Frustum planes (inward normals) of a view-projection matrix.
-struct Frustum {
-    glm::vec4 planes[6];
-    explicit Frustum(const glm::mat4& m) {
-        const glm::mat4 t = glm::transpose(m);
-        planes[0] = t[3] + t[0];
-        planes[1] = t[3] - t[0];
-        planes[2] = t[3] + t[1];
-        planes[3] = t[3] - t[1];
-        planes[4] = t[3] + t[2];
-        planes[5] = t[3] - t[2];
-        for (auto& p : planes) p /= glm::length(glm::vec3(p));
-    }
-    bool sees(glm::vec3 c, float r) const {
-        for (const auto& p : planes) {
-            if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
-        }
-        return true;
-    }
-};
 
 float max_scale(const glm::mat4& m) {
     return std::sqrt(
         std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])), glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
                   glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
+}
+
+bool is_effected(glm::vec4 params) {
+    return params.x > 0.0f || params.y > 0.0f || params.z > 0.0f;
 }
 
 }  // namespace
@@ -237,8 +74,8 @@ ScenePass::~ScenePass() {
     if (sky_vao_) glDeleteVertexArrays(1, &sky_vao_);
 }
 
-bool ScenePass::build(Program& program, const char* vertex, const char* fragment, std::string& error) {
-    program.id = gl::build_program(vertex, fragment, error);
+bool ScenePass::build(Program& program, const std::string& vertex, const char* fragment, std::string& error) {
+    program.id = gl::build_program(vertex.c_str(), fragment, error);
     if (!program.id) return false;
     program.view_proj = glGetUniformLocation(program.id, "u_view_proj");
     program.eye = glGetUniformLocation(program.id, "u_eye");
@@ -251,14 +88,28 @@ bool ScenePass::build(Program& program, const char* vertex, const char* fragment
     return true;
 }
 
-bool ScenePass::init(std::string& error) {
-    if (!build(plain_, kPlainVertex.c_str(), kPlainFragment, error)) return false;
-    if (!build(effects_, kSceneVertex.c_str(), kSceneFragment, error)) return false;
-    sky_program_ = gl::build_program(kSkyVertex, kSkyFragment, error);
+bool ScenePass::init(const Font* font, GLuint atlas, std::string& error) {
+    const std::string prologue = shaders::scene_instance;
+    if (!build(plain_, prologue + shaders::scene_plain_vert, shaders::scene_plain_frag, error)) return false;
+    if (!build(effects_, prologue + shaders::scene_effects_vert, shaders::scene_effects_frag, error))
+        return false;
+    sky_program_ = gl::build_program(shaders::sky_vert, shaders::sky_frag, error);
     if (!sky_program_) return false;
     u_sky_top_ = glGetUniformLocation(sky_program_, "u_top");
     u_sky_horizon_ = glGetUniformLocation(sky_program_, "u_horizon");
+    if (!labels_.init(font, atlas, error)) return false;
+    upload_meshes();
+    upload_sky();
+    const std::string e = gl::take_error();
+    if (!e.empty()) {
+        error = "scene set-up: " + e;
+        return false;
+    }
+    return true;
+}
 
+void ScenePass::upload_meshes() {
+    // Every shape's vertex array also reads the one instance buffer; draw_list points it at a run.
     glGenBuffers(1, &instance_vbo_);
     for (MeshShape shape : {MeshShape::Box, MeshShape::Sphere, MeshShape::Cylinder, MeshShape::Capsule,
                             MeshShape::Plane, MeshShape::Quad}) {
@@ -290,7 +141,9 @@ bool ScenePass::init(std::string& error) {
         meshes_[shape] = g;
     }
     glBindVertexArray(0);
+}
 
+void ScenePass::upload_sky() {
     glGenVertexArrays(1, &sky_vao_);
     glBindVertexArray(sky_vao_);
     glGenBuffers(1, &sky_vbo_);
@@ -302,78 +155,17 @@ bool ScenePass::init(std::string& error) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glBindVertexArray(0);
-    const std::string e = gl::take_error();
-    if (!e.empty()) {
-        error = "scene set-up: " + e;
-        return false;
+}
+
+void ScenePass::add(List list, MeshShape shape, const glm::mat4& model, glm::vec4 color, glm::vec4 params) {
+    lists_[list][shape].push_back({model, color, params});
+}
+
+bool ScenePass::sees(glm::vec3 c, float r) const {
+    for (const auto& p : frustum_) {
+        if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
     }
     return true;
-}
-
-void ScenePass::add(MeshShape shape, const glm::mat4& model, glm::vec4 color, glm::vec4 params) {
-    Lists& lists = color.a < 0.999f                                        ? transparent_
-                   : params.x > 0.0f || params.y > 0.0f || params.z > 0.0f ? effected_
-                                                                           : opaque_;
-    lists[shape].push_back({model, color, params});
-}
-
-void ScenePass::draw_sky(glm::vec3 horizon) {
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glUseProgram(sky_program_);
-    const glm::vec3 top = glm::mix(horizon, glm::vec3(0.25f, 0.55f, 0.95f), 0.55f);
-    glUniform3fv(u_sky_top_, 1, glm::value_ptr(top));
-    glUniform3fv(u_sky_horizon_, 1, glm::value_ptr(horizon));
-    glBindVertexArray(sky_vao_);
-    glDrawArrays(GL_TRIANGLES, 0, 12);
-    ++stats_.draw_calls;
-}
-
-void ScenePass::flush(Lists& lists, const Program& program, bool sort_front_to_back) {
-    glUseProgram(program.id);
-    const Lighting& l = lighting_;
-    glUniformMatrix4fv(program.view_proj, 1, GL_FALSE, glm::value_ptr(l.view_proj));
-    glUniform3fv(program.eye, 1, glm::value_ptr(l.eye));
-    glUniform3fv(program.light_dir, 1, glm::value_ptr(l.light_dir));
-    glUniform3fv(program.light_color, 1, glm::value_ptr(l.light_color));
-    glUniform3fv(program.sky, 1, glm::value_ptr(l.sky));
-    glUniform3fv(program.ground, 1, glm::value_ptr(l.ground));
-    glUniform3fv(program.fog_color, 1, glm::value_ptr(l.fog_color));
-    glUniform2f(program.fog, kFogStart, kFogEnd);
-    for (auto& [shape, list] : lists) {
-        if (list.empty()) continue;
-        if (sort_front_to_back) {
-            // Near first, so the depth test spares the pixels behind them.
-            const glm::vec3 eye = l.eye;
-            std::sort(list.begin(), list.end(), [eye](const Instance& a, const Instance& b) {
-                const glm::vec3 da = glm::vec3(a.model[3]) - eye, db = glm::vec3(b.model[3]) - eye;
-                return glm::dot(da, da) < glm::dot(db, db);
-            });
-        } else {
-            const glm::vec3 eye = l.eye;
-            std::sort(list.begin(), list.end(), [eye](const Instance& a, const Instance& b) {
-                const glm::vec3 da = glm::vec3(a.model[3]) - eye, db = glm::vec3(b.model[3]) - eye;
-                return glm::dot(da, da) > glm::dot(db, db);
-            });
-        }
-        const Gpu& g = meshes_.at(shape);
-        glBindVertexArray(g.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(Instance)), list.data(),
-                     GL_STREAM_DRAW);
-        for (int i = 0; i < 4; ++i) {
-            glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                  reinterpret_cast<void*>(sizeof(glm::vec4) * i));
-        }
-        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<void*>(offsetof(Instance, color)));
-        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<void*>(offsetof(Instance, params)));
-        glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_SHORT, nullptr,
-                                static_cast<GLsizei>(list.size()));
-        ++stats_.draw_calls;
-        list.clear();
-    }
 }
 
 CameraBlend::Pose ScenePass::follow(const SceneIndex& scene, float real_dt) {
@@ -389,79 +181,29 @@ CameraBlend::Pose ScenePass::follow(const SceneIndex& scene, float real_dt) {
     return blend_.step(scene.live ? scene.live->instance_id() : 0, target, real_dt);
 }
 
-void ScenePass::draw(const SceneIndex& scene, glm::ivec2 viewport, float real_dt) {
-    stats_ = {};
+void ScenePass::set_view(const SceneIndex& scene, glm::ivec2 viewport, float real_dt) {
     const float aspect = static_cast<float>(viewport.x) / static_cast<float>(std::max(viewport.y, 1));
-
     Camera* camera = scene.camera;
-    glm::vec3 horizon(0.62f, 0.80f, 0.97f);
-    float near_plane = 0.3f;
-    if (camera) {
-        near_plane = camera->effective_near();
-        horizon = rgb(camera->backgroundColor);
-    }
-    const CameraBlend::Pose pose = follow(scene, real_dt);
+    horizon_ = camera ? rgb(camera->backgroundColor) : glm::vec3(0.62f, 0.80f, 0.97f);
+    const float near_plane = camera ? camera->effective_near() : 0.3f;
     const float far_plane = camera ? std::min(camera->effective_far(), kFogEnd + 5.0f) : kFogEnd + 5.0f;
-
+    const CameraBlend::Pose pose = follow(scene, real_dt);
     const glm::mat4 view =
         glm::inverse(glm::translate(glm::mat4(1.0f), pose.position) * glm::mat4_cast(pose.rotation));
     const glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(pose.fov), aspect, near_plane, far_plane);
-    const glm::mat4 view_proj = proj * view;
-    const Frustum frustum(view_proj);
+    lighting_.view_proj = proj * view;
+    lighting_.eye = pose.position;
+    lighting_.right = pose.rotation * glm::vec3(1.0f, 0.0f, 0.0f);
 
-    draw_sky(horizon);
-
-    // Renderers.
-    for (Renderer* r : scene.renderers) {
-        MeshShape shape = r->shape();
-        if (shape == MeshShape::None) continue;
-        const bool skinned = dynamic_cast<SkinnedMeshRenderer*>(r) != nullptr;
-        if (shape == MeshShape::Named) shape = MeshShape::Capsule;
-        const MaterialLook look = look_of(r->shared_material().get());
-        if (look.hidden()) continue;
-        const glm::mat4& model = r->transform().local_to_world();
-        const glm::vec3 centre(model[3]);
-        const float radius = meshes_.at(shape).radius * max_scale(model);
-        if (!frustum.sees(centre, radius)) {
-            ++stats_.culled;
-            continue;
-        }
-        const glm::vec4 params(look.frost, look.dissolve, look.stone, look.glow);
-        if (skinned) {
-            // A soft shadow at the feet of animated models keeps the runner readable against the floor.
-            const float height = glm::length(glm::vec3(model[1])) *
-                                 (shape == MeshShape::Capsule || shape == MeshShape::Cylinder ? 1.0f : 0.5f);
-            glm::mat4 shadow = glm::translate(glm::mat4(1.0f), centre - glm::vec3(0, height - 0.03f, 0));
-            const float r =
-                std::max(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[2]))) * 0.75f;
-            shadow = glm::scale(shadow, glm::vec3(r, 0.01f, r));
-            add(MeshShape::Cylinder, shadow, {0.0f, 0.0f, 0.05f, 0.25f}, {0, 0, 0, 1});
-        }
-        add(shape, model, look.color, params);
-        ++stats_.drawn;
+    const glm::mat4 t = glm::transpose(lighting_.view_proj);
+    for (int i = 0; i < 3; ++i) {
+        frustum_[2 * i] = t[3] + t[i];
+        frustum_[2 * i + 1] = t[3] - t[i];
     }
+    for (auto& p : frustum_) p /= glm::length(glm::vec3(p));
+}
 
-    // Particle effects.
-    std::vector<ParticlePiece> pieces;
-    for (ParticleEffect* p : scene.particles) {
-        if (!p->is_playing()) continue;
-        ParticleEmitter e;
-        e.kind = particle_kind(p->kind);
-        e.position = p->transform().position();
-        if (!frustum.sees(e.position, e.kind == ParticleKind::Snow ? 12.0f : 6.0f)) continue;
-        e.elapsed = p->elapsed();
-        e.duration = p->duration;
-        e.color = {p->color.r, p->color.g, p->color.b, p->color.a};
-        e.seed = p->instance_id();
-        emit_particles(e, pieces);
-    }
-    for (const auto& piece : pieces) {
-        (piece.color.a < 0.999f ? transparent_ : particles_)[piece.shape].push_back(
-            {piece.model, piece.color, {0, 0, 0, 0.6f}});
-    }
-    stats_.particles = pieces.size();
-
-    // Light.
+void ScenePass::set_light(const SceneIndex& scene) {
     glm::vec3 light_dir = glm::normalize(glm::vec3(0.35f, -1.0f, 0.45f));
     glm::vec3 light_color(1.0f, 0.96f, 0.88f);
     if (Light* light = scene.light) {
@@ -469,15 +211,158 @@ void ScenePass::draw(const SceneIndex& scene, glm::ivec2 viewport, float real_dt
         if (glm::length(d) > 1e-4f) light_dir = glm::normalize(d);
         light_color = rgb(light->color) * std::clamp(light->intensity, 0.0f, 4.0f);
     }
-
-    lighting_.view_proj = view_proj;
-    lighting_.eye = pose.position;
     lighting_.light_dir = light_dir;
     lighting_.light_color = light_color * 0.45f;
-    lighting_.sky = glm::mix(horizon, glm::vec3(0.9f, 0.95f, 1.0f), 0.5f) * 0.72f;
+    lighting_.sky = glm::mix(horizon_, glm::vec3(0.9f, 0.95f, 1.0f), 0.5f) * 0.72f;
     lighting_.ground = glm::vec3(0.55f, 0.53f, 0.58f);
-    lighting_.fog_color = horizon;
+    lighting_.fog_color = horizon_;
+}
 
+void ScenePass::collect_renderers(const SceneIndex& scene) {
+    // Most renderers share a handful of materials, and nothing writes one while the frame is drawn.
+    looks_.clear();
+    const ComponentType* skinned_type = &SkinnedMeshRenderer::static_type();
+    for (Renderer* r : scene.renderers) {
+        MeshShape shape = r->shape();
+        if (shape == MeshShape::None) continue;
+        const bool skinned = &r->component_type() == skinned_type;  // the index matched exact types
+        if (shape == MeshShape::Named) shape = MeshShape::Capsule;
+        const auto& materials = r->shared_materials();
+        const Material* material = materials.empty() ? nullptr : materials.front().get();
+        auto [it, fresh] = looks_.try_emplace(material);
+        if (fresh) it->second = look_of(material);
+        const MaterialLook& look = it->second;
+        if (look.hidden()) continue;
+        const glm::mat4& model = r->transform().local_to_world();
+        const glm::vec3 centre(model[3]);
+        if (!sees(centre, meshes_.at(shape).radius * max_scale(model))) {
+            ++stats_.culled;
+            continue;
+        }
+        if (skinned) {
+            // A soft shadow at the feet of animated models keeps the runner readable against the floor.
+            const float height = glm::length(glm::vec3(model[1])) *
+                                 (shape == MeshShape::Capsule || shape == MeshShape::Cylinder ? 1.0f : 0.5f);
+            glm::mat4 shadow = glm::translate(glm::mat4(1.0f), centre - glm::vec3(0, height - 0.03f, 0));
+            const float radius =
+                std::max(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[2]))) * 0.75f;
+            shadow = glm::scale(shadow, glm::vec3(radius, 0.01f, radius));
+            add(kBlended, MeshShape::Cylinder, shadow, {0.0f, 0.0f, 0.05f, 0.25f}, {0, 0, 0, 1});
+        }
+        const glm::vec4 params(look.frost, look.dissolve, look.stone, look.glow);
+        const List list = look.see_through() ? kBlended : is_effected(params) ? kEffected : kOpaque;
+        add(list, shape, model, look.color, params);
+        ++stats_.drawn;
+    }
+}
+
+void ScenePass::collect_particles(const SceneIndex& scene) {
+    std::vector<ParticlePiece> pieces;
+    for (ParticleEffect* p : scene.particles) {
+        if (!p->is_playing()) continue;
+        ParticleEmitter e;
+        e.kind = particle_kind(p->kind);
+        e.position = p->transform().position();
+        if (!sees(e.position, e.kind == ParticleKind::Snow ? 12.0f : 6.0f)) continue;
+        e.elapsed = p->elapsed();
+        e.duration = p->duration;
+        e.color = {p->color.r, p->color.g, p->color.b, p->color.a};
+        e.seed = p->instance_id();
+        emit_particles(e, pieces);
+    }
+    // Pieces fade out through their alpha.
+    for (const auto& piece : pieces) {
+        add(piece.color.a < 0.999f ? kBlended : kParticles, piece.shape, piece.model, piece.color,
+            {0, 0, 0, 0.6f});
+    }
+    stats_.particles = pieces.size();
+}
+
+void ScenePass::pack_instances() {
+    instances_.clear();
+    const glm::vec3 eye = lighting_.eye;
+    auto distance2 = [eye](const Instance& i) {
+        const glm::vec3 d = glm::vec3(i.model[3]) - eye;
+        return glm::dot(d, d);
+    };
+    for (int list = 0; list < kLists; ++list) {
+        batches_[list].clear();
+        for (auto& [shape, items] : lists_[list]) {
+            if (items.empty()) continue;
+            if (list == kBlended) {
+                // Far first, so nearer see-through things blend over them.
+                std::sort(items.begin(), items.end(),
+                          [&](const Instance& a, const Instance& b) { return distance2(a) > distance2(b); });
+            } else {
+                // Near first, so the depth test spares the pixels behind them.
+                std::sort(items.begin(), items.end(),
+                          [&](const Instance& a, const Instance& b) { return distance2(a) < distance2(b); });
+            }
+            batches_[list].push_back({shape, instances_.size(), items.size()});
+            instances_.insert(instances_.end(), items.begin(), items.end());
+            items.clear();
+        }
+    }
+    if (instances_.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    if (instances_.size() > instance_capacity_)
+        instance_capacity_ = std::max(instances_.size(), instance_capacity_ + instance_capacity_ / 2);
+    // Fresh storage of the same size each frame (the driver may still be reading last frame's), then
+    // this frame's instances in one copy.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity_ * sizeof(Instance)), nullptr,
+                 GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
+                    instances_.data());
+}
+
+void ScenePass::use(const Program& program) {
+    glUseProgram(program.id);
+    const Lighting& l = lighting_;
+    glUniformMatrix4fv(program.view_proj, 1, GL_FALSE, glm::value_ptr(l.view_proj));
+    glUniform3fv(program.eye, 1, glm::value_ptr(l.eye));
+    glUniform3fv(program.light_dir, 1, glm::value_ptr(l.light_dir));
+    glUniform3fv(program.light_color, 1, glm::value_ptr(l.light_color));
+    glUniform3fv(program.sky, 1, glm::value_ptr(l.sky));
+    glUniform3fv(program.ground, 1, glm::value_ptr(l.ground));
+    glUniform3fv(program.fog_color, 1, glm::value_ptr(l.fog_color));
+    glUniform2f(program.fog, kFogStart, kFogEnd);
+}
+
+void ScenePass::draw_list(List list, const Program& program) {
+    if (batches_[list].empty()) return;
+    use(program);
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    for (const Batch& b : batches_[list]) {
+        const Gpu& g = meshes_.at(b.shape);
+        glBindVertexArray(g.vao);
+        // ES 3 has no base instance: the run's start goes into the attribute offsets.
+        const std::size_t base = b.first * sizeof(Instance);
+        for (int i = 0; i < 4; ++i) {
+            glVertexAttribPointer(2 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(base + sizeof(glm::vec4) * i));
+        }
+        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offsetof(Instance, color)));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offsetof(Instance, params)));
+        glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_SHORT, nullptr,
+                                static_cast<GLsizei>(b.count));
+        ++stats_.draw_calls;
+    }
+}
+
+void ScenePass::draw_sky() {
+    glDepthMask(GL_FALSE);
+    glUseProgram(sky_program_);
+    const glm::vec3 top = glm::mix(horizon_, glm::vec3(0.25f, 0.55f, 0.95f), 0.55f);
+    glUniform3fv(u_sky_top_, 1, glm::value_ptr(top));
+    glUniform3fv(u_sky_horizon_, 1, glm::value_ptr(horizon_));
+    glBindVertexArray(sky_vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 12);
+    ++stats_.draw_calls;
+}
+
+void ScenePass::draw_lists(const SceneIndex& scene) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -485,18 +370,36 @@ void ScenePass::draw(const SceneIndex& scene, glm::ivec2 viewport, float real_dt
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
-    flush(opaque_, plain_, true);
-    flush(effected_, effects_, true);
-    glDisable(GL_CULL_FACE);  // flat particles show both sides; so do translucent things
-    flush(particles_, plain_, true);
+    draw_list(kOpaque, plain_);
+    draw_list(kEffected, effects_);
+    glDisable(GL_CULL_FACE);  // flat particles show both sides; so do see-through things and labels
+    draw_list(kParticles, plain_);
+    draw_sky();  // leaves depth writes off
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    flush(transparent_, plain_, false);
+    LabelView view;
+    view.view_proj = lighting_.view_proj;
+    view.eye = lighting_.eye;
+    view.right = lighting_.right;
+    view.fog_color = lighting_.fog_color;
+    view.fog = {kFogStart, kFogEnd};
+    stats_.labels = labels_.draw(scene.labels, view);
+    if (stats_.labels) ++stats_.draw_calls;
+    draw_list(kBlended, plain_);
     glDepthMask(GL_TRUE);
-    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glBindVertexArray(0);
+}
+
+void ScenePass::draw(const SceneIndex& scene, glm::ivec2 viewport, float real_dt) {
+    stats_ = {};
+    set_view(scene, viewport, real_dt);
+    set_light(scene);
+    collect_renderers(scene);
+    collect_particles(scene);
+    pack_instances();
+    draw_lists(scene);
 }
 
 }  // namespace fr

@@ -1,17 +1,23 @@
-// ScenePass: draws the 3D scene from the main camera: a sky gradient, every active mesh and skinned
-// mesh renderer with its material look (colour, frost, stone, dissolve; see material_look.hpp), one
-// directional light with sky/ground ambient, distance fog, the playing particle effects and a soft blob
-// shadow under skinned models. Renderers of one shape go in one instanced draw.
+// ScenePass: draws the 3D scene from the main camera: every active mesh and skinned mesh renderer with
+// its material look (colour, frost, stone, dissolve; see material_look.hpp), one directional light with
+// sky/ground ambient, distance fog, the playing particle effects, a soft blob shadow under skinned models,
+// the labels that stand in the world (world_labels.hpp) and a sky gradient behind it all. Renderers of
+// one shape go in one instanced draw.
 //
 // The view: the main camera's pose, which the camera brain puts at the live virtual camera; when the live
 // virtual camera changes, the pass eases from the pose it showed last to the new view over kBlendSeconds
 // of real time (the game itself sees the cut the brain made). Without a camera it looks at the origin.
 //
+// A frame: collect what the view sees into lists (opaque, under an effect, particles, blended), pack them
+// into the one instance buffer (sized to the largest frame so far, filled once a frame), then draw the
+// opaque lists front to back, the sky where nothing covers it (under the depth test), the labels and the
+// blended list back to front without writing depth.
+//
 // Choices: the fog colour is the camera's background colour, fog ends at kFogEnd and nothing beyond it is
 // drawn (that is also the cull distance); renderers are culled by a bounding sphere; plain objects are lit
-// per vertex and drawn front to back, objects under an effect (frost, stone, dissolve) per pixel;
-// materials with alpha below 1 draw after the opaque ones without writing depth, and without effects. Without
-// a light, a warm sun from above and behind the left shoulder lights the scene.
+// per vertex, objects under an effect (frost, stone, dissolve) per pixel; a material is opaque unless it
+// says it is blended (its alpha byte alone never makes it see-through), and blended ones draw without
+// effects. Without a light, a warm sun from above and behind the left shoulder lights the scene.
 #pragma once
 
 #include <cstddef>
@@ -21,10 +27,14 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "render/font.hpp"
 #include "render/gl.hpp"
+#include "render/material_look.hpp"
 #include "render/meshes.hpp"
+#include "render/world_labels.hpp"
 
 namespace fr {
 
@@ -35,6 +45,7 @@ struct SceneStats {
     std::size_t drawn = 0;   // renderer instances sent to the GPU
     std::size_t culled = 0;  // renderers left out by the view
     std::size_t particles = 0;
+    std::size_t labels = 0;  // glyphs of the labels in the world
     std::size_t draw_calls = 0;
 };
 
@@ -68,7 +79,8 @@ public:
     ScenePass(const ScenePass&) = delete;
     ScenePass& operator=(const ScenePass&) = delete;
 
-    bool init(std::string& error);
+    // The font and its atlas texture draw the labels in the world (none without a font).
+    bool init(const Font* font, GLuint atlas, std::string& error);
     // Draws into the current framebuffer's viewport of this size (pixels).
     void draw(const SceneIndex& scene, glm::ivec2 viewport, float real_dt);
     // The eye the next frame shows, advancing the blend; draw() calls it, and a frame that is not drawn
@@ -94,23 +106,50 @@ private:
     };
     struct Lighting {
         glm::mat4 view_proj{1.0f};
-        glm::vec3 eye{0.0f}, light_dir{0.0f, -1.0f, 0.0f}, light_color{1.0f}, sky{0.5f}, ground{0.5f},
-            fog_color{0.7f};
+        glm::vec3 eye{0.0f}, right{1.0f, 0.0f, 0.0f}, light_dir{0.0f, -1.0f, 0.0f}, light_color{1.0f},
+            sky{0.5f}, ground{0.5f}, fog_color{0.7f};
     };
-    using Lists = std::map<MeshShape, std::vector<Instance>>;
-    void add(MeshShape shape, const glm::mat4& model, glm::vec4 color, glm::vec4 params);
-    void flush(Lists& lists, const Program& program, bool sort_front_to_back);
-    void draw_sky(glm::vec3 horizon);
-    static bool build(Program& program, const char* vertex, const char* fragment, std::string& error);
+    // The lists of a frame, in drawing order.
+    enum List { kOpaque, kEffected, kParticles, kBlended, kLists };
+    // One instanced draw: a run of the instance buffer.
+    struct Batch {
+        MeshShape shape;
+        std::size_t first, count;
+    };
+    using Shapes = std::map<MeshShape, std::vector<Instance>>;
+
+    void upload_meshes();
+    void upload_sky();
+    // The steps of a frame.
+    void set_view(const SceneIndex& scene, glm::ivec2 viewport, float real_dt);
+    void set_light(const SceneIndex& scene);
+    void collect_renderers(const SceneIndex& scene);
+    void collect_particles(const SceneIndex& scene);
+    void pack_instances();
+    void draw_lists(const SceneIndex& scene);
+    void draw_list(List list, const Program& program);
+    void draw_sky();
+
+    void add(List list, MeshShape shape, const glm::mat4& model, glm::vec4 color, glm::vec4 params);
+    void use(const Program& program);
+    bool sees(glm::vec3 centre, float radius) const;
+    static bool build(Program& program, const std::string& vertex, const char* fragment, std::string& error);
 
     Program plain_, effects_;
     GLuint sky_program_ = 0;
     GLint u_sky_top_ = -1, u_sky_horizon_ = -1;
     GLuint instance_vbo_ = 0, sky_vao_ = 0, sky_vbo_ = 0;
+    std::size_t instance_capacity_ = 0;  // instances the buffer holds
     std::map<MeshShape, Gpu> meshes_;
-    Lists opaque_, effected_, particles_, transparent_;
+    Shapes lists_[kLists];
+    std::vector<Batch> batches_[kLists];
+    std::vector<Instance> instances_;                          // this frame's, in buffer order
+    std::unordered_map<const Material*, MaterialLook> looks_;  // this frame's, by material
+    glm::vec4 frustum_[6]{};                                   // inward planes of this frame's view
+    glm::vec3 horizon_{0.62f, 0.80f, 0.97f};
     Lighting lighting_;
     CameraBlend blend_;
+    WorldLabels labels_;
     SceneStats stats_;
 };
 

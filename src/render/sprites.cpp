@@ -37,11 +37,8 @@ bool has(const std::vector<std::string>& ws, std::string_view word) {
     return false;
 }
 
-}  // namespace
-
-SpriteStyle sprite_style(std::string_view name) {
-    const std::vector<std::string> lower = words(name);
-    SpriteStyle s;
+// The tint a colour word (or a button's kind) names; false when the name has none.
+bool tint_of(const std::vector<std::string>& lower, SpriteStyle& s) {
     bool tinted = true;
     if (has(lower, "green")) {
         s.tint = {0.30f, 0.82f, 0.42f};
@@ -70,6 +67,11 @@ SpriteStyle sprite_style(std::string_view name) {
     } else {
         tinted = false;
     }
+    return tinted;
+}
+
+// The shape a word names; some shapes bring their own tint when the name gave none.
+void shape_of(const std::vector<std::string>& lower, bool tinted, SpriteStyle& s) {
     if (has(lower, "needle")) {
         s.shape = SpriteShape::NeedleUp;
     } else if (has(lower, "arrow")) {
@@ -118,6 +120,15 @@ SpriteStyle sprite_style(std::string_view name) {
     } else if (tinted) {
         s.shape = SpriteShape::Pill;
     }
+}
+
+}  // namespace
+
+SpriteStyle sprite_style(std::string_view name) {
+    const std::vector<std::string> lower = words(name);
+    SpriteStyle s;
+    const bool tinted = tint_of(lower, s);
+    shape_of(lower, tinted, s);
     return s;
 }
 

@@ -25,6 +25,8 @@ namespace fr {
 
 class Canvas;
 class GameObject;
+class Image;
+struct UiElement;
 
 struct UiHints {
     const GameObject* wheel_controller = nullptr;
@@ -64,6 +66,8 @@ public:
     // Draws the batch into the viewport (x, y, width, height in framebuffer pixels, y from the bottom).
     void flush(glm::ivec4 viewport, float time);
     std::size_t quad_count() const { return vertices_.size() / 6; }
+    // The font's atlas texture (a blank one without a font), for the labels in the world.
+    GLuint atlas() const { return atlas_; }
 
 private:
     struct Vertex {
@@ -74,6 +78,10 @@ private:
         glm::vec4 shape;  // shape, fill amount, fill method, fill origin
         glm::vec4 extra;  // size in pixels, corner radius, flags
     };
+    void add_element(const UiElement& e, const UiHints& hints);
+    void add_image(const UiElement& e, const glm::mat3& m, const Image& image, const UiHints& hints);
+    void add_wheel_captions(const glm::mat3& m, glm::vec2 local_min, glm::vec2 local_max, bool mirrored,
+                            float alpha);
     void quad(const glm::mat3& m, glm::vec2 a, glm::vec2 b, glm::vec2 uv_a, glm::vec2 uv_b, glm::vec2 tex_a,
               glm::vec2 tex_b, glm::vec4 color, glm::vec4 shape, glm::vec4 extra);
 

@@ -93,6 +93,8 @@ TEST_F(LoaderTest, FixtureSceneIsBuiltAndWired) {
     EXPECT_EQ(p.material->name(), "Ice");
     EXPECT_EQ(p.material->color(), Color::from_bytes(0x80, 0xc0, 0xff, 255));
     EXPECT_EQ(p.material->get_float("_Threshold"), 0.25f);
+    EXPECT_TRUE(p.material->blended());
+    EXPECT_FALSE(probe("#Coin").material->blended()) << "opaque unless the material says blended";
     EXPECT_EQ(p.materials[0], p.material);
     EXPECT_EQ(p.materials[1]->get_float("intensity"), 0.4f);
     EXPECT_EQ(probe("#Coin").material->color(), (Color{1, 0.5f, 0, 1}));
@@ -311,6 +313,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LoaderErrors, ::testing::Values(
     ErrorCase{"bad layer in mask",
         R"({"objects": [{"name": "A", "components": [{"type": "Probe", "mask": [3, 32]}]}]})",
         {"/A: Probe.mask: expected layer mask", "number 32 at index 1"}},
+    ErrorCase{"blended not a switch",
+        R"({"materials": {"Glass": {"color": "#ffffff80", "blended": 1}}})",
+        {"fixture.json: materials.Glass: blended: expected boolean, got number 1"}},
     ErrorCase{"unknown material",
         R"({"objects": [{"name": "A", "components": [{"type": "Probe", "material": "Gold"}]}]})",
         {"/A: Probe.material: unknown material \"Gold\""}},

@@ -9,6 +9,8 @@
 #include "engine/media/post_process_volume.hpp"
 #include "engine/media/skinned_mesh_renderer.hpp"
 #include "engine/media/virtual_camera.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/text.hpp"
 #include "render/material_look.hpp"
 #include "render/particles.hpp"
 #include "render/scene_index.hpp"
@@ -53,6 +55,30 @@ TEST(MaterialLook, EffectPropertiesBecomeFrostStoneAndDissolve) {
     EXPECT_FALSE(look_of(nullptr).hidden());
     EXPECT_GT(look_of(std::make_shared<Material>("FireFloor").get()).glow, 0.0f);
     EXPECT_EQ(look_of(std::make_shared<Material>("Obstacle").get()).glow, 0.0f);
+}
+
+TEST(MaterialLook, OnlyABlendedMaterialIsSeeThrough) {
+    struct Case {
+        float alpha;
+        bool blended;
+        float drawn_alpha;
+        bool see_through, hidden;
+    };
+    const Case cases[] = {
+        {1.0f / 255.0f, false, 1.0f, false, false},  // a stray alpha byte on an opaque material
+        {0.0f, false, 1.0f, false, false},
+        {0.4f, true, 0.4f, true, false},
+        {1.0f, true, 1.0f, false, false},  // blended but fully opaque: drawn with the opaque ones
+        {0.0f, true, 0.0f, true, true},
+    };
+    for (const Case& c : cases) {
+        Material m("Block", Color{0.2f, 1.0f, 0.0f, c.alpha});
+        m.set_blended(c.blended);
+        const MaterialLook look = look_of(&m);
+        EXPECT_FLOAT_EQ(look.color.a, c.drawn_alpha) << c.alpha << (c.blended ? " blended" : " opaque");
+        EXPECT_EQ(look.see_through(), c.see_through) << c.alpha << (c.blended ? " blended" : " opaque");
+        EXPECT_EQ(look.hidden(), c.hidden) << c.alpha << (c.blended ? " blended" : " opaque");
+    }
 }
 
 TEST(Particles, KindsByKeywordAndAPureFunctionOfTime) {
@@ -151,6 +177,11 @@ TEST(SceneIndex, PicksWhatThePlatformsOwnSearchesPick) {
     GameObject& hidden = engine.create_object("Hidden");
     hidden.add_component<MeshRenderer>().mesh = "box";
     hidden.set_active(false);
+    // Text in the world is a label; Text anywhere under a canvas is the interface's.
+    auto& sign = engine.create_object("Sign", &engine.create_object("Post")).add_component<Text>();
+    GameObject& canvas = engine.create_object("Canvas");
+    canvas.add_component<Canvas>();
+    engine.create_object("Caption", &engine.create_object("Panel", &canvas)).add_component<Text>();
     engine.frame(1.0f / 60);
 
     const SceneIndex index = SceneIndex::of(engine);
@@ -161,6 +192,8 @@ TEST(SceneIndex, PicksWhatThePlatformsOwnSearchesPick) {
     EXPECT_EQ(index.volume, &global);
     EXPECT_EQ(index.light, engine.find_object_of_type<Light>());
     EXPECT_EQ(index.renderers.size(), 2u) << "active renderers of both kinds";
+    ASSERT_EQ(index.labels.size(), 1u);
+    EXPECT_EQ(index.labels[0], &sign);
     tie.set_enabled(false);
     high.set_enabled(false);
     high.set_enabled(true);  // enabled last: wins the tie from now on

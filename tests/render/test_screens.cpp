@@ -187,15 +187,20 @@ Material* girl_material(Engine& engine) {
     return renderer ? renderer->shared_material().get() : nullptr;
 }
 
-// The model's middle on screen, in window pixels.
-glm::ivec2 model_on_screen(OffscreenGame& g) {
+// A world point on screen, in window pixels; (-1, -1) behind the camera.
+glm::ivec2 on_screen(OffscreenGame& g, glm::vec3 world) {
     Engine& engine = g.engine();
-    GameObject* model = engine.find_object("Model");
     Camera* camera = Camera::main(engine);
-    if (!model || !camera) return {-1, -1};
-    const auto at = camera->world_to_screen_point(model->transform().position(), engine.screen_size());
+    if (!camera) return {-1, -1};
+    const auto at = camera->world_to_screen_point(world, engine.screen_size());
     if (!at) return {-1, -1};
     return glm::ivec2(glm::round(g.game().to_window(*at)));
+}
+
+// The model's middle on screen, in window pixels.
+glm::ivec2 model_on_screen(OffscreenGame& g) {
+    GameObject* model = g.engine().find_object("Model");
+    return model ? on_screen(g, model->transform().position()) : glm::ivec2(-1, -1);
 }
 
 TEST(Screens, IceFrostsTheRunnerWhenTheGaugeIsFull) {
@@ -225,6 +230,73 @@ TEST(Screens, IceFrostsTheRunnerWhenTheGaugeIsFull) {
     const glm::vec3 ice = g.picture().mean(at.x, at.y, 3);
     EXPECT_GE(ice.b, ice.r) << "frost covers the runner";
     EXPECT_GT(ice.g, pink.g + 40);
+}
+
+// Dark label pixels in a box around a point.
+int ink_pixels(const Picture& p, glm::ivec2 at, glm::ivec2 half) {
+    int n = 0;
+    for (int y = at.y - half.y; y <= at.y + half.y; ++y) {
+        for (int x = at.x - half.x; x <= at.x + half.x; ++x) {
+            if (luminance(glm::vec3(p.at(x, y))) < 70) ++n;
+        }
+    }
+    return n;
+}
+
+TEST(Screens, ColouredRoadShowsItsBlocksAndLabelsBesideTheTrack) {
+    // The blocks' colours carry an alpha byte of 1; their material is opaque, so they show in full.
+    OffscreenGame g({"--seed", "5", "--autopilot", "--fps", "30"});
+    ASSERT_TRUE(g.game().ok()) << g.game().error();
+    Engine& engine = g.engine();
+    ASSERT_TRUE(g.skip_until([&] { return is_active(engine, "BrainScaleGO"); }, 120));
+    GameObject* road = engine.find_object("ColoredRoad");
+    ASSERT_NE(road, nullptr);
+    // The nearest block whose middle and label are on screen clear of the interface's gauge.
+    GameObject* block = nullptr;
+    glm::ivec2 block_at{-1}, label_at{-1};
+    auto find_block = [&] {
+        block = nullptr;
+        float nearest = 1e9f;
+        const glm::vec3 eye = Camera::main(engine)->transform().position();
+        for (GameObject* b : road->children()) {
+            if (!b->active_in_hierarchy() || !b->child(0) || !b->child(0)->child(0)) continue;
+            const glm::ivec2 at = on_screen(g, b->transform().position());
+            const glm::ivec2 label = on_screen(g, b->child(0)->child(0)->transform().position());
+            const float d = glm::length(b->transform().position() - eye);
+            const auto clear = [](glm::ivec2 p) {
+                const bool on_gauge = p.x < 140 && p.y > 320 && p.y < 880;
+                return p.x > 60 && p.x < 660 && p.y > 160 && p.y < 1100 && !on_gauge;
+            };
+            if (clear(at) && clear(label) && d < 60.0f && d < nearest) {
+                nearest = d;
+                block = b;
+                block_at = at;
+                label_at = label;
+            }
+        }
+        return block != nullptr;
+    };
+    g.run(30);  // out of the intro camera's blend
+    ASSERT_TRUE(g.run_until(find_block, 300)) << "a block comes into view";
+    g.run(1);
+    ASSERT_TRUE(find_block());
+    g.keep("road");
+
+    const Color want = block->get_component<Renderer>()->shared_material()->color();
+    ASSERT_LT(want.a, 0.01f);
+    const glm::vec3 got = g.picture().mean(block_at.x, block_at.y + 4, 2);
+    const glm::vec3 sky = g.picture().mean(360, 300, 2);
+    EXPECT_GT(glm::length(got - sky), 60.0f) << "the block stands out from the sky";
+    for (int c = 0; c < 3; ++c) {
+        const float channel = (&want.r)[c];
+        if (channel > 0.9f) {
+            EXPECT_GT(got[c], 150) << "channel " << c << " of the block at " << block_at.x;
+        } else if (channel < 0.1f) {
+            EXPECT_LT(got[c], 110) << "channel " << c << " of the block at " << block_at.x;
+        }
+    }
+    EXPECT_GT(ink_pixels(g.picture(), label_at, {50, 14}), 40)
+        << "the label's dark ink at " << label_at.x << "," << label_at.y;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The game played on a phone's touch screen in headless chromium: the start screen, a tap that starts
 // the level, a drag that steers, the settings' links opening tabs, and a won level replayed from a
-// recorded input script whose next-level tap survives a reload. With FROSTRUN_WEB_SHOTS=1 screenshots go
-// to docs/screenshots/.
+// recorded input script whose next-level tap survives a reload. Screenshots go to $FROSTRUN_SHOTS_DIR
+// when that is set (scripts/screenshots).
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 

@@ -896,9 +896,11 @@ def main_scene(pieces):
                IOS_banner="frostrun-ios-banner", IOS_Inter="frostrun-ios-interstitial",
                IOS_rewarded="frostrun-ios-rewarded")
 
+    # The label stands on its block as a sign (Text outside a canvas: a line is fontSize centimetres);
+    # the anchor's 1.5 is 0.6 m up through the block's 0.4 scale, just clear of its top.
     block = obj("Block", scale=(8, 0.4, 3), components=[box_mesh("RoadBlock")], children=[
-        obj("LabelAnchor", pos=(0, 1.2, 0), children=[
-            obj("Label", components=[comp("Text", text="0", fontSize=48, color="#1a1a1a")])])])
+        obj("LabelAnchor", pos=(0, 1.5, 0), children=[
+            obj("Label", components=[comp("Text", text="0", fontSize=70, color="#1a1a1a")])])])
 
     cameras = obj("Cameras", children=[
         obj("Main Camera", tag="MainCamera", pos=(sx, sy + 5, sz - 8),

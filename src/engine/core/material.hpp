@@ -1,5 +1,8 @@
 // Material: a colour and named float properties, shared between renderers until one of them writes.
 //
+// A material is opaque unless it says it is blended: the renderer takes an opaque material's colour
+// alpha as nothing (colour tables often carry a stray alpha byte) and a blended one's as its opacity.
+//
 // Scene files name materials; renderers hold shared_ptr<Material>. A renderer that changes its material
 // first takes a private copy (see the renderer), so shared materials stay shared.
 #pragma once
@@ -33,6 +36,8 @@ public:
     }
     void set_float(const std::string& property, float value) { floats_[property] = value; }
     const std::map<std::string, float>& floats() const { return floats_; }
+    bool blended() const { return blended_; }
+    void set_blended(bool blended) { blended_ = blended; }
 
     std::shared_ptr<Material> copy() const { return std::make_shared<Material>(*this); }
 
@@ -40,6 +45,7 @@ private:
     std::string name_;
     Color color_;
     std::map<std::string, float> floats_;
+    bool blended_ = false;
 };
 
 using MaterialRef = std::shared_ptr<Material>;

@@ -11,7 +11,8 @@ import { serve } from "../../../src/hosts/web/serve.mjs";
 
 export const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 export const buildDir = process.env.FROSTRUN_WEB_BUILD || path.join(repo, "build-web");
-export const screenshotDir = path.join(repo, "docs/screenshots");
+// Pictures are kept only when scripts/screenshots asks for them; a test run writes nothing into the tree.
+export const screenshotDir = process.env.FROSTRUN_SHOTS_DIR || "";
 export const phone = devices["Pixel 7"];
 
 function chromiumPath() {
@@ -107,12 +108,9 @@ export async function tapControl(page, name) {
   await page.touchscreen.tap(box.x + rect.x + rect.width / 2, box.y + rect.y + rect.height / 2);
 }
 
-// Pictures of the steps for docs/screenshots/, only when asked for (FROSTRUN_WEB_SHOTS=1), so a test
-// run leaves the tree as it was.
-export const shotsWanted = ["1", "yes", "true"].includes(process.env.FROSTRUN_WEB_SHOTS || "");
-
+// Pictures of the steps, only when asked for (FROSTRUN_SHOTS_DIR), so a test run leaves the tree as it was.
 export async function screenshot(page, name) {
-  if (!shotsWanted) return;
+  if (!screenshotDir) return;
   fs.mkdirSync(screenshotDir, { recursive: true });
   await page.screenshot({ path: path.join(screenshotDir, name) });
 }
