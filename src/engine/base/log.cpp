@@ -81,4 +81,23 @@ void Log::set_capacity(std::size_t max_lines) {
     capacity_ = max_lines;
 }
 
+std::string escaped_for_log(std::string_view bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        }
+    }
+    return out;
+}
+
+std::string json_error_for_log(std::string_view what) {
+    const auto p = what.find("] ");
+    return escaped_for_log(p == std::string_view::npos ? what : what.substr(p + 2));
+}
+
 }  // namespace fr

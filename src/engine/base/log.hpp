@@ -64,4 +64,11 @@ private:
     mutable std::size_t head_ = 0;
 };
 
+// Bytes quoted in a log line: printable ASCII as it is, everything else (and '\\') as \xNN, so a line
+// never carries raw control characters or broken UTF-8.
+std::string escaped_for_log(std::string_view bytes);
+// A JSON reader's exception message for a log line: its "[json.exception...] " tag dropped (the reader
+// quotes the input raw), the rest escaped.
+std::string json_error_for_log(std::string_view what);
+
 }  // namespace fr

@@ -28,35 +28,12 @@ std::string errno_text(int err) {
     return std::error_code(err, std::generic_category()).message();
 }
 
-// Bytes of a file quoted in a log line: printable ASCII as it is, everything else as \xNN, so a line
-// never carries raw control characters or broken UTF-8.
-std::string escaped(std::string_view bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c >= 0x20 && c < 0x7f && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        }
-    }
-    return out;
-}
-
 // Up to 16 bytes either side of a position, escaped.
 std::string preview_at(const std::string& text, std::size_t pos) {
     pos = std::min(pos, text.size());
     const std::size_t from = pos > 16 ? pos - 16 : 0;
     const std::size_t to = std::min(text.size(), pos + 16);
-    return escaped(std::string_view(text).substr(from, to - from));
-}
-
-std::string json_message(const json::exception& e) {
-    // Drop nlohmann's "[json.exception.parse_error.101] " prefix; its own quote of the input is raw.
-    std::string s = e.what();
-    auto p = s.find("] ");
-    return escaped(p == std::string::npos ? s : s.substr(p + 2));
+    return escaped_for_log(std::string_view(text).substr(from, to - from));
 }
 
 // Reads an entry as an int32 when it is one.
@@ -159,16 +136,16 @@ bool FilePrefsBackend::from_text(const std::string& text, PrefsMap& out, std::st
     try {
         doc = json::parse(text);
     } catch (const json::parse_error& e) {
-        why = "is not valid JSON (" + json_message(e) + "; bytes near there: \"" + preview_at(text, e.byte ? e.byte - 1 : 0) + "\")";
+        why = "is not valid JSON (" + json_error_for_log(e.what()) + "; bytes near there: \"" + preview_at(text, e.byte ? e.byte - 1 : 0) + "\")";
         return false;
     } catch (const json::out_of_range& e) {
-        why = "holds a number out of range (" + json_message(e) + ")";
+        why = "holds a number out of range (" + json_error_for_log(e.what()) + ")";
         return false;
     } catch (const json::exception& e) {
-        why = "cannot be read as JSON (" + json_message(e) + ")";
+        why = "cannot be read as JSON (" + json_error_for_log(e.what()) + ")";
         return false;
     } catch (const std::exception& e) {
-        why = std::string("cannot be read as JSON (") + escaped(e.what()) + ")";
+        why = std::string("cannot be read as JSON (") + escaped_for_log(e.what()) + ")";
         return false;
     }
     if (!doc.is_object()) {
@@ -402,8 +379,8 @@ void PrefsStore::warn_kind(const std::string& key, const char* wanted) const {
     const auto& v = values_.at(key);
     const std::string held = std::holds_alternative<int>(v)
                                  ? "the integer " + std::to_string(std::get<int>(v))
-                                 : "the text \"" + escaped(std::get<std::string>(v).substr(0, 40)) + "\"";
-    log_->warning("Preference '" + escaped(key) + "' holds " + held + " where " + wanted +
+                                 : "the text \"" + escaped_for_log(std::get<std::string>(v).substr(0, 40)) + "\"";
+    log_->warning("Preference '" + escaped_for_log(key) + "' holds " + held + " where " + wanted +
                   " is read; using the default");
 }
 

@@ -12,24 +12,6 @@ namespace fr {
 
 namespace {
 
-// nlohmann's message without its "[json.exception...] " prefix, its quote of the input escaped.
-std::string json_reason(const nlohmann::json::exception& e) {
-    std::string what = e.what();
-    const auto p = what.find("] ");
-    if (p != std::string::npos) what = what.substr(p + 2);
-    std::string out;
-    for (unsigned char c : what) {
-        if (c >= 0x20 && c < 0x7f) {
-            out += static_cast<char>(c);
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        }
-    }
-    return out;
-}
-
 bool known_error_code(const std::string& code) {
     return code == "NO_FILL" || code == "NETWORK_ERROR" || code == "TIMEOUT";
 }
@@ -58,10 +40,10 @@ AdSettings parse_ad_settings(std::string_view text, Log& log, std::string_view s
     try {
         doc = nlohmann::json::parse(text);
     } catch (const nlohmann::json::out_of_range& e) {
-        log.error(where + ": a number is out of range (" + json_reason(e) + "); using the default ad settings");
+        log.error(where + ": a number is out of range (" + json_error_for_log(e.what()) + "); using the default ad settings");
         return s;
     } catch (const nlohmann::json::exception& e) {
-        log.error(where + ": not valid JSON (" + json_reason(e) + "); using the default ad settings");
+        log.error(where + ": not valid JSON (" + json_error_for_log(e.what()) + "); using the default ad settings");
         return s;
     }
     if (!doc.is_object()) {
