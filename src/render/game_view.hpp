@@ -8,6 +8,7 @@
 // banner is a light strip across the bottom 8% of the screen; an MREC a card in the middle.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <glm/glm.hpp>
 #include <memory>
@@ -25,6 +26,7 @@ namespace fr {
 class AdSdk;
 class Engine;
 class Log;
+struct SceneIndex;
 
 struct AdLayout {
     glm::vec2 close_min{0.0f}, close_max{0.0f};    // full-screen ad's close control
@@ -58,12 +60,16 @@ public:
 
 private:
     void add_ads(const AdSdk& ads, glm::vec2 screen);
+    void add_reload_fade(const SceneIndex& index, float real_dt, glm::vec2 screen);
 
     std::optional<Font> font_;
     ScenePass scene_;
     UiPass ui_;
     std::size_t ui_quads_ = 0;
     float clock_ = 0;
+    static constexpr float kReloadFadeSeconds = 0.2f;
+    std::uint64_t scene_id_ = 0;  // the scene last drawn, by its first canvas
+    float fade_ = 0.0f;
 };
 
 }  // namespace fr

@@ -99,8 +99,11 @@ TEST(Screens, FinaleTappingThenTheWonPanelWithItsWheel) {
         [&] { return is_active(engine, "GameOverWonPanel") || is_active(engine, "GameOverLostPanel"); },
         1500));
     ASSERT_TRUE(is_active(engine, "GameOverWonPanel")) << "the autopilot wins the finale";
-    g.run(8);
+    g.run(18);  // the panel's parts have grown in, one after another
     g.keep("won");
+    const glm::vec3 gold = g.colour_at("CoinIcon", {0.5f, 0.5f});
+    EXPECT_GT(gold.r, 200);
+    EXPECT_GT(gold.g, 140) << "the money counter is drawn above the panel's dimmer";
 
     // The needle swings; probe each band on the side away from it, at 0.65 of the wheel's radius.
     UIManager* ui = UIManager::ins.get();
@@ -143,13 +146,57 @@ TEST(Screens, LostPanelCoversTheSceneAndOffersRetry) {
         [&] { return is_active(engine, "GameOverLostPanel") || is_active(engine, "GameOverWonPanel"); },
         4000));
     ASSERT_TRUE(is_active(engine, "GameOverLostPanel")) << "a runner that never steers loses";
-    g.run(4);
+    g.run(14);  // the panel's parts have grown in, one after another
     g.keep("lost");
     const glm::vec3 retry = g.colour_at("Retry", {0.12f, 0.5f});
     EXPECT_GT(retry.g, retry.r + 60);
     EXPECT_GT(retry.g, retry.b + 30) << "the green Retry button";
     EXPECT_LT(luminance(g.picture().mean(30, 1000, 3)), 95) << "the backdrop covers the scene";
     EXPECT_GT(bright_pixels(g.picture(), {60, 255}, {660, 365}), 800) << "the LEVEL FAILED title";
+}
+
+TEST(Screens, PanelsGrowInOnUnscaledTimeWithTheirButtonsInTurn) {
+    TempDir dir;
+    const auto script = dir.path / "settings.txt";
+    std::ofstream(script) << "20 click Settings\n";
+    OffscreenGame g({"--seed", "5", "--input", script.string(), "--fps", "30"});
+    ASSERT_TRUE(g.game().ok()) << g.game().error();
+    Engine& engine = g.engine();
+    ASSERT_TRUE(g.run_until([&] { return is_active(engine, "SettingsPanel"); }, 60));
+    g.run(2);  // early in the intro, with the game paused
+    EXPECT_EQ(engine.time_scale(), 0.0f);
+    GameObject* window = engine.find_object("Window");
+    ASSERT_NE(window, nullptr);
+    const float early = window->transform().local_scale().x;
+    EXPECT_LT(early, 1.0f) << "the window is still growing in";
+    EXPECT_GT(early, 0.8f);
+    const float dim_early = luminance(g.picture().mean(360, 140, 3));
+    g.run(20);
+    EXPECT_FLOAT_EQ(window->transform().local_scale().x, 1.0f) << "and ends at the scene's own size";
+    EXPECT_LT(luminance(g.picture().mean(360, 140, 3)), dim_early - 5) << "the dimmer has faded in";
+}
+
+TEST(Screens, TheSteeringHintFadesAfterTheFirstDrag) {
+    TempDir dir;
+    const auto script = dir.path / "drag.txt";
+    // Tap to start, then one drag once the runner runs (1.5 s after the tap).
+    std::ofstream(script) << "10 click TapToStart\n70 down 360 900\n72 move 400 900\n74 move 440 900\n"
+                             "76 up 440 900\n";
+    OffscreenGame g({"--seed", "5", "--input", script.string(), "--fps", "30"});
+    ASSERT_TRUE(g.game().ok()) << g.game().error();
+    // The caption's dark outline, which nothing else in that band of the deck shows.
+    const auto outline = [&] {
+        int n = 0;
+        for (int y = 1090; y < 1130; ++y) {
+            for (int x = 120; x < 600; ++x) n += luminance(glm::vec3(g.picture().at(x, y))) < 90 ? 1 : 0;
+        }
+        return n;
+    };
+    g.run(60);
+    EXPECT_GT(outline(), 300) << "the hint shows before the drag";
+    g.run(30);  // the drag and the fade
+    g.keep("dragged");
+    EXPECT_LT(outline(), 40) << "the hint is gone after the drag";
 }
 
 TEST(Screens, SettingsPanelPausesAndShowsItsSwitches) {

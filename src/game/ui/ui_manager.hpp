@@ -200,6 +200,12 @@ private:
 
     bool wheelPaid_ = false;
     std::set<std::string> reported_;
+    // The gauge's answer to a pickup (drawn only): its icon's punch and its fill's flash.
+    void GaugeFeedbackStep();
+    void PunchGauge(bool ice);
+    float icePunch_ = -1.0f, firePunch_ = -1.0f, flash_ = 0.0f;
+    bool fillBaseSet_ = false;
+    Color fillBase_;
 };
 
 }  // namespace fr
