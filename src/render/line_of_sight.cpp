@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace fr {
 
@@ -48,6 +49,18 @@ bool blocks_view(const glm::mat4& model, MeshShape shape, glm::vec3 eye, glm::ve
         if (t0 > t1) return false;
     }
     return true;
+}
+
+float distance_to_shape(const glm::mat4& model, MeshShape shape, glm::vec3 point, glm::vec3* nearest_out) {
+    const float far = std::numeric_limits<float>::infinity();
+    if (shape == MeshShape::Plane || shape == MeshShape::Quad || shape == MeshShape::None) return far;
+    if (std::abs(glm::determinant(glm::mat3(model))) < 1e-9f) return far;
+    const glm::vec3 local(glm::inverse(model) * glm::vec4(point, 1.0f));
+    const glm::vec3 half = local_half_extent(shape);
+    const glm::vec3 nearest = glm::clamp(local, -half, half);
+    const glm::vec3 world(model * glm::vec4(nearest, 1.0f));
+    if (nearest_out) *nearest_out = world;
+    return glm::length(world - point);
 }
 
 }  // namespace fr

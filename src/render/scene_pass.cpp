@@ -304,6 +304,14 @@ bool ScenePass::Sight::blocked(glm::vec3 centre, float radius, const glm::mat4& 
     const glm::vec3 to = focus - eye;
     const float length2 = glm::dot(to, to);
     if (!(length2 > 1e-6f)) return false;
+    // Near the lens, nearer than the focus and up at its height (the finish arch over the finale shot, a
+    // coin in a corner of the start shot): it would fill a third of the frame with one colour.
+    if (glm::length(centre - eye) - radius < kNearClear) {
+        glm::vec3 nearest_point{0.0f};
+        const float d = distance_to_shape(model, shape, eye, &nearest_point);
+        // The deck under the shot stays: only what reaches up to the focus's height is in the way.
+        if (d < kNearClear && d < std::sqrt(length2) - 0.5f && nearest_point.y > focus.y - 0.5f) return true;
+    }
     const float t = std::clamp(glm::dot(centre - eye, to) / length2, 0.0f, 1.0f);
     const glm::vec3 nearest = eye + to * t;
     if (glm::length(centre - nearest) > radius) return false;

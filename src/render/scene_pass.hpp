@@ -153,6 +153,7 @@ private:
     glm::vec3 horizon_{0.62f, 0.80f, 0.97f};
     // The camera's focus this frame: shapes on the line from the eye to it are left out.
     struct Sight {
+        static constexpr float kNearClear = 4.5f;  // metres from the eye
         glm::vec3 eye, focus;
         float keep;
         bool blocked(glm::vec3 centre, float radius, const glm::mat4& model, MeshShape shape) const;
