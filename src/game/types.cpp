@@ -18,6 +18,7 @@
 #include "game/services/analytics_manager.hpp"
 #include "game/audio/sound_manager.hpp"
 #include "game/ui/camera_feel.hpp"
+#include "game/ui/money_counter.hpp"
 #include "game/ui/panel_intro.hpp"
 #include "game/ui/steering_hint.hpp"
 #include "game/ui/ui_manager.hpp"
@@ -67,6 +68,7 @@ void register_game_types(TypeRegistry& registry) {
     registry.add<SteeringHint>();
     registry.add<PanelIntro>();
     registry.add<CameraFeel>();
+    registry.add<MoneyCounter>();
     registry.add<SoundManager>();
     registry.add<AdManager>();
     registry.add<AnalyticsManager>();

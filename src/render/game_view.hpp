@@ -56,6 +56,7 @@ public:
     // A frame that is not drawn: the camera blend and the interface's clock still move on.
     void skip(Engine& engine, float real_dt);
     const SceneStats& scene_stats() const { return scene_.stats(); }
+    const ScenePass& scene() const { return scene_; }
     std::size_t ui_quads() const { return ui_quads_; }
 
 private:

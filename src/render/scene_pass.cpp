@@ -182,6 +182,12 @@ CameraBlend::Pose ScenePass::follow(const SceneIndex& scene, float real_dt) {
             const float length = glm::length(to);
             if (length > 1e-3f) target.position += to * (std::min(feel.push, length * 0.6f) / length);
         }
+        if (feel.has_look) {
+            const glm::vec3 to = feel.look - target.position;
+            const float length = glm::length(to);
+            if (length > 1e-3f && std::abs(to.y) < length * 0.999f)
+                target.rotation = glm::quatLookAtLH(to / length, glm::vec3(0, 1, 0));
+        }
         if (std::isfinite(feel.shake.x + feel.shake.y + feel.shake.z)) target.position += feel.shake;
         if (std::isfinite(feel.fov_kick)) target.fov = std::clamp(target.fov + feel.fov_kick, 1.0f, 179.0f);
     } else {

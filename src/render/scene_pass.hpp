@@ -90,6 +90,8 @@ public:
     // should too, so the blend keeps time.
     CameraBlend::Pose follow(const SceneIndex& scene, float real_dt);
     const SceneStats& stats() const { return stats_; }
+    // The last drawn view's world-to-clip matrix (with the camera's feel), for probes of what is seen.
+    const glm::mat4& view_proj() const { return lighting_.view_proj; }
 
 private:
     struct Instance {

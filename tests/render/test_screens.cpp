@@ -11,6 +11,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "render/sprites.hpp"
 #include "support/render_run.hpp"
+#include "game/flow/game_controller.hpp"
 #include "game/ui/ui_manager.hpp"
 
 namespace fr::test {
@@ -56,6 +57,9 @@ TEST(Screens, StartScreenShowsTheWorldAndTheStartControls) {
     const glm::vec3 gear = g.colour_at("Settings", {0.77f, 0.5f}, 1);
     EXPECT_GT(luminance(gear), 225) << "the settings gear's body";
     EXPECT_GT(bright_pixels(p, {100, 875}, {620, 925}), 400) << "the TAP TO START caption";
+    const glm::vec3 corner = p.mean(700, 1060, 4);
+    EXPECT_FALSE(corner.r > 200 && corner.g > 140 && corner.b < 120)
+        << "no pickup right in front of the lens fills the corner";
 }
 
 TEST(Screens, RunningLevelFillsTheIceGaugeUpToItsAmount) {
@@ -85,6 +89,20 @@ TEST(Screens, FinaleTappingThenTheWonPanelWithItsWheel) {
     ASSERT_TRUE(is_active(engine, "ProgressImage")) << "the autopilot reaches the finale";
     g.run(10);
     g.keep("finale");
+    const glm::vec3 top = g.picture().mean(360, 15, 4);
+    EXPECT_GT(top.b, top.r + 30) << "sky at the top: no arch beam between the lens and the finale";
+    GameController* controller = GameController::Instance.get();
+    ASSERT_NE(controller, nullptr);
+    // Where the drawn view (the camera with its feel) shows the runner's place.
+    const glm::vec4 clip = g.game().view().scene().view_proj() *
+                           glm::vec4(controller->player->transform().position() + glm::vec3(0, 1, 0), 1.0f);
+    ASSERT_GT(clip.w, 0.0f);
+    const glm::vec2 runner_at((clip.x / clip.w * 0.5f + 0.5f) * 720.0f, (0.5f - clip.y / clip.w * 0.5f) * 1280.0f);
+    const glm::vec2* runner = &runner_at;
+    EXPECT_GT(runner->x, 140) << "the runner's place is in the frame, clear of the gauge";
+    EXPECT_LT(runner->x, 700);
+    EXPECT_GT(runner->y, 150);
+    EXPECT_LT(runner->y, 1150);
     const float progress = fill_of(engine, "ProgressImage");
     ASSERT_GT(progress, 0.1f);
     ASSERT_LT(progress, 0.9f);

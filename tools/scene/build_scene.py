@@ -788,11 +788,16 @@ def canvas():
                    ui("Hand", (0, -380), (110, 110), image=dict(sprite="hand", **deco)),
                ]),
         label("LevelText", "Level 1", (0, -90), (420, 70), font_size=46, anchor=(0.5, 1)),
+        # Drawn above the panels' dimmers (the renderer's on-top hint), with the coins flying into it.
         ui("MoneyHolder", (-24, -50), (230, 72), anchor=(1, 1), pivot=(1, 1),
-           image=dict(sprite="money_panel", color=[0, 0, 0, 0.35], **deco), children=[
+           image=dict(sprite="money_panel", color=[0, 0, 0, 0.35], **deco),
+           extra=[comp("MoneyCounter", caption="/Canvas/MoneyHolder/MoneyText",
+                       count="/Canvas/MoneyHolder/MoneyCount", coinTarget="/Canvas/MoneyHolder/CoinTarget")],
+           children=[
                ui("CoinIcon", (-80, 0), (56, 56), image=dict(sprite="coin", color="#ffc61a", **deco)),
                ui("CoinTarget", (-80, 0), (10, 10)),
                label("MoneyText", "0", (28, 0), (150, 60), font_size=40, align=3),
+               label("MoneyCount", "", (28, 0), (150, 60), font_size=40, align=3),
            ]),
         ui("AllStartsUI", stretch=True, children=[
             button("Settings", "ShowSettingsPanelPanel", pos=(24, -50), size=(90, 90), sprite="gear",

@@ -55,6 +55,8 @@ public:
         bool has_focus = false;
         glm::vec3 focus{0.0f};         // nothing between the eye and this point is drawn
         float focus_radius = 0.0f;     // around the focus, kept visible (the target itself)
+        bool has_look = false;
+        glm::vec3 look{0.0f};          // turn the view to face this point (world up kept up)
     };
     Feel feel;
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/media/camera.hpp"
+#include "engine/media/virtual_camera.hpp"
 #include "game/flow/game_controller.hpp"
 #include "game/ui/ui_manager.hpp"
 
@@ -98,6 +99,13 @@ void CameraFeel::update() {
         feel.has_focus = has;
         feel.focus = focus;
         feel.focus_radius = keep;
+        // The finale camera looks at the rising bar; turned halfway to the runner, both stay in frame.
+        if (controller->isGameWon && has) {
+            if (const VirtualCamera* live = live_virtual_camera(engine()); live && live->lookAt) {
+                feel.has_look = true;
+                feel.look = glm::mix(live->lookAt->transform().position() + live->lookAtOffset, focus, 0.5f);
+            }
+        }
     }
     if (pushT_ >= 0.0f && feel.has_focus) {
         // Eases in and holds: the slow push toward the fall that the lost panel ends.
