@@ -366,3 +366,45 @@ TEST(Screens, ColouredRoadShowsItsBlocksAndLabelsBesideTheTrack) {
 
 }  // namespace
 }  // namespace fr::test
+
+namespace fr::test {
+namespace {
+
+// Window pixel where the drawn view (the camera with its feel) shows a world point.
+glm::vec2 drawn_at(OffscreenGame& g, glm::vec3 world) {
+    const glm::vec4 clip = g.game().view().scene().view_proj() * glm::vec4(world, 1.0f);
+    if (!(clip.w > 0.0f)) return {-1, -1};
+    return {(clip.x / clip.w * 0.5f + 0.5f) * 720.0f, (0.5f - clip.y / clip.w * 0.5f) * 1280.0f};
+}
+
+TEST(Screens, ATakenPickupBurstsWhereItWas) {
+    OffscreenGame g({"--seed", "5", "--autopilot", "--fps", "30"});
+    ASSERT_TRUE(g.game().ok()) << g.game().error();
+    Engine& engine = g.engine();
+    GameObject* burst = nullptr;
+    ASSERT_TRUE(g.skip_until(
+        [&] {
+            burst = engine.find_object("IceShards");
+            if (!burst) burst = engine.find_object("FireEmbers");
+            return burst != nullptr;
+        },
+        2000))
+        << "the autopilot takes a pickup";
+    const bool ice = burst->name() == "IceShards";
+    const glm::vec3 at = burst->transform().position();
+    g.run(4);
+    g.keep("burst");
+    const glm::vec2 p = drawn_at(g, at);
+    ASSERT_GT(p.x, 0.0f);
+    int pieces = 0;
+    for (int y = static_cast<int>(p.y) - 70; y <= static_cast<int>(p.y) + 40; ++y) {
+        for (int x = static_cast<int>(p.x) - 70; x <= static_cast<int>(p.x) + 70; ++x) {
+            const glm::ivec3 c = g.picture().at(x, y);
+            pieces += ice ? (c.b > 200 && c.g > 170 && c.r < 200) : (c.r > 200 && c.g < 140 && c.b < 80);
+        }
+    }
+    EXPECT_GT(pieces, 30) << (ice ? "ice shards" : "embers") << " around " << p.x << "," << p.y;
+}
+
+}  // namespace
+}  // namespace fr::test
