@@ -171,6 +171,13 @@ TEST(Screens, LostPanelCoversTheSceneAndOffersRetry) {
     EXPECT_GT(retry.g, retry.b + 30) << "the green Retry button";
     EXPECT_LT(luminance(g.picture().mean(30, 1000, 3)), 95) << "the backdrop covers the scene";
     EXPECT_GT(bright_pixels(g.picture(), {60, 255}, {660, 365}), 800) << "the LEVEL FAILED title";
+
+    // The autopilot retries: the next pass comes in from dark over a fifth of a second.
+    ASSERT_TRUE(g.run_until([&] { return is_active(engine, "TapToStart"); }, 300));
+    const float first = luminance(g.picture().mean(360, 300, 4));
+    g.run(8);
+    const float settled = luminance(g.picture().mean(360, 300, 4));
+    EXPECT_LT(first, settled - 40) << "a fade covers the reload";
 }
 
 TEST(Screens, PanelsGrowInOnUnscaledTimeWithTheirButtonsInTurn) {
