@@ -14,6 +14,7 @@ namespace fr {
 bool blocks_view(const glm::mat4& model, MeshShape shape, glm::vec3 eye, glm::vec3 focus, float keep_radius);
 
 // World distance from `point` to the shape's box under `model` (0 inside); infinity for planes and quads.
-float distance_to_shape(const glm::mat4& model, MeshShape shape, glm::vec3 point, glm::vec3* nearest = nullptr);
+float distance_to_shape(const glm::mat4& model, MeshShape shape, glm::vec3 point,
+                        glm::vec3* nearest = nullptr);
 
 }  // namespace fr

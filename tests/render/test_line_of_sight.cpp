@@ -31,7 +31,8 @@ TEST(LineOfSight, ShapesOnTheSightLineBlockItAndOthersDoNot) {
         {"a floor plane", box_at({0, 1.5f, -3}, {10, 1, 10}), MeshShape::Plane, false},
         {"a flattened box", box_at({0, 1.5f, -3}, {4, 0, 4}), MeshShape::Box, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(blocks_view(c.model, c.shape, eye, focus, 1.0f), c.blocks) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(blocks_view(c.model, c.shape, eye, focus, 1.0f), c.blocks) << c.what;
 }
 
 TEST(LineOfSight, DistanceToAShapeIsToItsNearestPoint) {

@@ -35,7 +35,8 @@ glm::vec3 CameraFeel::ShakeAt(float t, float length, float metres) {
     if (!(t >= 0.0f && t < length) || !(length > 0.0f)) return glm::vec3(0.0f);
     const float fade = 1.0f - t / length;
     const float w = glm::two_pi<float>() * t;
-    return metres * fade * glm::vec3(std::sin(w * 23.0f), std::sin(w * 31.0f + 1.3f), std::sin(w * 17.0f + 2.1f) * 0.5f);
+    return metres * fade *
+           glm::vec3(std::sin(w * 23.0f), std::sin(w * 31.0f + 1.3f), std::sin(w * 17.0f + 2.1f) * 0.5f);
 }
 
 namespace {

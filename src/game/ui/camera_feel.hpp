@@ -17,13 +17,13 @@ class Camera;
 class CameraFeel : public Component {
     FR_COMPONENT(CameraFeel)
 public:
-    float fovKick = 6.0f;       // degrees
+    float fovKick = 6.0f;  // degrees
     float kickSeconds = 0.4f;
     float shakeMetres = 0.1f;
     float shakeSeconds = 0.25f;
-    float pushMetres = 2.2f;    // toward the falling runner
+    float pushMetres = 2.2f;  // toward the falling runner
     float pushSeconds = 2.5f;
-    float keepRadius = 1.1f;    // around the runner, never hidden
+    float keepRadius = 1.1f;  // around the runner, never hidden
 
     void update() override;
 

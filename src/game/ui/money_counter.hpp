@@ -13,8 +13,8 @@ class Text;
 class MoneyCounter : public Component {
     FR_COMPONENT(MoneyCounter)
 public:
-    Ref<Text> caption;          // the interface's money caption
-    Ref<Text> count;            // the label that shows the count
+    Ref<Text> caption;           // the interface's money caption
+    Ref<Text> count;             // the label that shows the count
     Ref<GameObject> coinTarget;  // where the flying coins land (their parent)
     float countSeconds = 0.4f;
 
@@ -32,7 +32,7 @@ private:
     int flying_ = 0;
     int launched_ = 0, landed_ = 0;
     double base_ = 0.0, gain_ = 0.0;
-    float settle_ = 0.0f;     // seconds since the last coin landed
+    float settle_ = 0.0f;  // seconds since the last coin landed
     float punch_ = -1.0f;
     float captionAlpha_ = 1.0f;
     glm::vec3 scale_{1.0f};

@@ -10,9 +10,9 @@ namespace fr {
 class SteeringHint : public Component {
     FR_COMPONENT(SteeringHint)
 public:
-    float showSeconds = 4.0f;   // of running before it goes by itself
+    float showSeconds = 4.0f;  // of running before it goes by itself
     float fadeSeconds = 0.3f;
-    float dragPixels = 12.0f;   // a press that moves this far counts as a drag
+    float dragPixels = 12.0f;  // a press that moves this far counts as a drag
 
     void start() override;
     void update() override;
@@ -24,7 +24,7 @@ private:
     float baseAlpha_ = 1.0f;
     float alpha_ = 1.0f;
     float running_ = 0.0f;
-    bool gone_ = false;      // fading out for the rest of the level
+    bool gone_ = false;  // fading out for the rest of the level
     bool pressed_ = false;
     glm::vec2 pressAt_{0.0f};
 };

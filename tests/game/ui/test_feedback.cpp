@@ -4,6 +4,7 @@
 
 #include "engine/ui/button.hpp"
 #include "game/economy/number_text.hpp"
+#include "game/ui/camera_feel.hpp"
 #include "game/ui/money_counter.hpp"
 #include "game/ui/panel_intro.hpp"
 #include "interface_scene.hpp"
@@ -88,6 +89,22 @@ TEST_F(FeedbackTest, APanelGrowsInOnUnscaledTimeWithItsButtonsInTurn) {
     for (GameObject* o : {&title, &first, &second}) EXPECT_FLOAT_EQ(o->transform().local_scale().x, 1.0f);
     EXPECT_FLOAT_EQ(panel.get_component<Image>()->color.a, 0.7f) << "back to what the scene set";
     EXPECT_FLOAT_EQ(title.get_component<Text>()->color.a, 1.0f);
+}
+
+TEST(CameraFeel, KickAndShakeArePulsesThatEnd) {
+    const float kick = 0.4f, shake = 0.25f;
+    EXPECT_FLOAT_EQ(CameraFeel::KickAt(0.0f, kick), 0.0f);
+    EXPECT_FLOAT_EQ(CameraFeel::KickAt(0.1f, kick), 1.0f) << "full kick a quarter in";
+    EXPECT_GT(CameraFeel::KickAt(0.3f, kick), 0.0f);
+    for (float t : {-0.1f, 0.4f, 1.0f}) EXPECT_FLOAT_EQ(CameraFeel::KickAt(t, kick), 0.0f) << t;
+    float largest = 0.0f;
+    for (float t = 0.0f; t < shake; t += 0.005f)
+        largest = std::max(largest, glm::length(CameraFeel::ShakeAt(t, shake, 0.1f)));
+    EXPECT_GT(largest, 0.03f);
+    EXPECT_LE(largest, 0.1f * 1.5f) << "about the asked size";
+    EXPECT_EQ(CameraFeel::ShakeAt(shake, shake, 0.1f), glm::vec3(0.0f));
+    EXPECT_EQ(CameraFeel::ShakeAt(0.1f, shake, 0.1f), CameraFeel::ShakeAt(0.1f, shake, 0.1f))
+        << "no random draws";
 }
 
 }  // namespace
