@@ -1,6 +1,7 @@
 // GameView: draws one whole frame of the game into the window: the letterbox bars, the 3D scene, the
 // vignette of the active post-processing volume, the interface canvases and the ad SDK's banner and
-// full-screen overlay on top, all inside the letterboxed portrait viewport.
+// full-screen overlay on top, all inside the letterboxed portrait viewport. A new scene (a retry, the next
+// level) comes in from dark over a fifth of a second of real time.
 //
 // The ad overlay's controls (ad_layout) are in the game screen's pixels, so the session hit-tests
 // taps with the same rectangles it draws. Choices: a full-screen ad is an opaque card with its format, a
