@@ -24,6 +24,8 @@
 // - A reference that a step needs but the scene left empty is logged once per field and the step is
 //   skipped.
 // - The wheel's swing with maxWheelRotation not above minWheelRotation stays at minWheelRotation.
+// - Each brain scale change punches the gauge's ice or fire icon (to 1.15 and back) and flashes its fill
+//   toward white; both only look, so the gauge's amount and every caller see the same values.
 #pragma once
 
 #include <glm/glm.hpp>
