@@ -17,6 +17,10 @@
 #include "game/services/ad_manager.hpp"
 #include "game/services/analytics_manager.hpp"
 #include "game/audio/sound_manager.hpp"
+#include "game/ui/camera_feel.hpp"
+#include "game/ui/money_counter.hpp"
+#include "game/ui/panel_intro.hpp"
+#include "game/ui/steering_hint.hpp"
 #include "game/ui/ui_manager.hpp"
 #include "engine/media/virtual_camera.hpp"
 
@@ -61,6 +65,10 @@ void register_game_types(TypeRegistry& registry) {
     registry.add<CharacterControl>();
     // Interface, sound, ads and analytics.
     registry.add<UIManager>();
+    registry.add<SteeringHint>();
+    registry.add<PanelIntro>();
+    registry.add<CameraFeel>();
+    registry.add<MoneyCounter>();
     registry.add<SoundManager>();
     registry.add<AdManager>();
     registry.add<AnalyticsManager>();

@@ -5,6 +5,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/media/post_process_volume.hpp"
 #include "engine/sdk/ad_sdk.hpp"
+#include "engine/ui/canvas.hpp"
 #include "render/scene_index.hpp"
 
 namespace fr {
@@ -96,6 +97,18 @@ void GameView::add_ads(const AdSdk& ads, glm::vec2 screen) {
     }
 }
 
+void GameView::add_reload_fade(const SceneIndex& index, float real_dt, glm::vec2 screen) {
+    // A new scene (a retry, the next level) comes in from dark; the reload itself is a cut.
+    const std::uint64_t scene = index.canvases.empty() ? 0 : index.canvases.front()->instance_id();
+    if (scene != scene_id_) {
+        if (scene_id_ != 0 && scene != 0) fade_ = 1.0f;
+        scene_id_ = scene;
+    } else if (fade_ > 0.0f) {
+        fade_ = std::max(0.0f, fade_ - std::max(real_dt, 0.0f) / kReloadFadeSeconds);
+    }
+    if (fade_ > 0.0f) ui_.add_box({0, 0}, screen, SpriteShape::Rect, {0.04f, 0.06f, 0.10f, fade_});
+}
+
 void GameView::skip(Engine& engine, float real_dt) {
     clock_ += real_dt;
     scene_.follow(SceneIndex::of(engine), real_dt);
@@ -125,6 +138,7 @@ void GameView::draw(Engine& engine, glm::ivec2 drawable, const Letterbox& box, f
         }
     }
     ui_.add_canvases(index.canvases, hints);
+    add_reload_fade(index, real_dt, screen);
     if (const AdSdk* ads = engine.find_service<AdSdk>()) add_ads(*ads, screen);
     ui_quads_ = ui_.quad_count();
     ui_.flush(vp, clock_);

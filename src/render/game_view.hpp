@@ -1,6 +1,7 @@
 // GameView: draws one whole frame of the game into the window: the letterbox bars, the 3D scene, the
 // vignette of the active post-processing volume, the interface canvases and the ad SDK's banner and
-// full-screen overlay on top, all inside the letterboxed portrait viewport.
+// full-screen overlay on top, all inside the letterboxed portrait viewport. A new scene (a retry, the next
+// level) comes in from dark over a fifth of a second of real time.
 //
 // The ad overlay's controls (ad_layout) are in the game screen's pixels, so the session hit-tests
 // taps with the same rectangles it draws. Choices: a full-screen ad is an opaque card with its format, a
@@ -8,6 +9,7 @@
 // banner is a light strip across the bottom 8% of the screen; an MREC a card in the middle.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <glm/glm.hpp>
 #include <memory>
@@ -25,6 +27,7 @@ namespace fr {
 class AdSdk;
 class Engine;
 class Log;
+struct SceneIndex;
 
 struct AdLayout {
     glm::vec2 close_min{0.0f}, close_max{0.0f};    // full-screen ad's close control
@@ -54,16 +57,21 @@ public:
     // A frame that is not drawn: the camera blend and the interface's clock still move on.
     void skip(Engine& engine, float real_dt);
     const SceneStats& scene_stats() const { return scene_.stats(); }
+    const ScenePass& scene() const { return scene_; }
     std::size_t ui_quads() const { return ui_quads_; }
 
 private:
     void add_ads(const AdSdk& ads, glm::vec2 screen);
+    void add_reload_fade(const SceneIndex& index, float real_dt, glm::vec2 screen);
 
     std::optional<Font> font_;
     ScenePass scene_;
     UiPass ui_;
     std::size_t ui_quads_ = 0;
     float clock_ = 0;
+    static constexpr float kReloadFadeSeconds = 0.2f;
+    std::uint64_t scene_id_ = 0;  // the scene last drawn, by its first canvas
+    float fade_ = 0.0f;
 };
 
 }  // namespace fr

@@ -90,6 +90,10 @@ void OpenAlOutput::play(std::uint64_t source, const std::string& clip, bool loop
 }
 
 void OpenAlOutput::play_one_shot(std::uint64_t source, const std::string& clip, float gain) {
+    play_one_shot_pitched(source, clip, gain, 1.0f);
+}
+
+void OpenAlOutput::play_one_shot_pitched(std::uint64_t source, const std::string& clip, float gain, float pitch) {
     if (clip.empty()) return;
     // A free voice, else the one that started longest ago.
     Voice* voice = nullptr;
@@ -113,6 +117,7 @@ void OpenAlOutput::play_one_shot(std::uint64_t source, const std::string& clip, 
     voice->scale = gain / std::max(base, 1e-6f);
     voice->started = ++serial_;
     alSourcef(voice->id, AL_GAIN, gain);
+    alSourcef(voice->id, AL_PITCH, pitch);  // voices are reused: every one-shot sets its own
     alSourcePlay(voice->id);
 }
 

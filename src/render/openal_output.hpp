@@ -33,6 +33,7 @@ public:
     float clip_length(std::string_view clip) const override;
     void play(std::uint64_t source, const std::string& clip, bool loop, float gain) override;
     void play_one_shot(std::uint64_t source, const std::string& clip, float gain) override;
+    void play_one_shot_pitched(std::uint64_t source, const std::string& clip, float gain, float pitch) override;
     void stop(std::uint64_t source) override;
     void set_gain(std::uint64_t source, float gain) override;
 

@@ -100,6 +100,34 @@ void burst(const ParticleEmitter& e, std::vector<ParticlePiece>& out, bool coins
     }
 }
 
+// A pickup taken: pieces fly out and fall, shrinking and fading over the effect's duration.
+void pickup_burst(const ParticleEmitter& e, std::vector<ParticlePiece>& out, bool ice) {
+    const float span = std::clamp(e.duration, 0.3f, 1.5f);
+    if (e.elapsed > span) return;
+    const float t = e.elapsed;
+    const float life = t / span;
+    const int count = ice ? 18 : 22;
+    for (int i = 0; i < count; ++i) {
+        const float a = glm::two_pi<float>() * (static_cast<float>(i) + rnd(e.seed, i, 1)) / count;
+        const float out_speed = (ice ? 3.2f : 2.2f) * (0.5f + rnd(e.seed, i, 2));
+        const float up = (ice ? 3.0f : 4.5f) * (0.4f + 0.6f * rnd(e.seed, i, 3));
+        const float g = ice ? 9.0f : 2.5f;  // embers float
+        const glm::vec3 v(std::cos(a) * out_speed, up, std::sin(a) * out_speed);
+        const glm::vec3 at = e.position + v * t - glm::vec3(0, 0.5f * g * t * t, 0);
+        const float size = (ice ? 0.16f : 0.12f) * (0.6f + 0.6f * rnd(e.seed, i, 4)) * (1.0f - 0.7f * life);
+        glm::vec4 c = ice ? glm::mix(glm::vec4(0.75f, 0.96f, 1.0f, 1.0f), glm::vec4(0.5f, 0.8f, 1.0f, 1.0f),
+                                     rnd(e.seed, i, 5))
+                          : glm::mix(glm::vec4(1.0f, 0.48f, 0.1f, 1.0f), glm::vec4(0.91f, 0.2f, 0.05f, 1.0f),
+                                     rnd(e.seed, i, 5));
+        c.a = 1.0f - life * life;
+        glm::mat4 m = glm::translate(glm::mat4(1.0f), at);
+        m = glm::rotate(m, t * (5.0f + 8.0f * rnd(e.seed, i, 6)), glm::vec3(srnd(e.seed, i, 7), 1.0f, 0.4f));
+        // Shards are thin splinters, embers small cubes.
+        m = glm::scale(m, ice ? glm::vec3(size * 0.45f, size * 1.6f, size * 0.45f) : glm::vec3(size));
+        out.push_back({MeshShape::Box, m, c});
+    }
+}
+
 }  // namespace
 
 ParticleKind particle_kind(std::string_view kind) {
@@ -114,6 +142,8 @@ ParticleKind particle_kind(std::string_view kind) {
         }
         return false;
     };
+    if (has("shard")) return ParticleKind::Shards;
+    if (has("ember")) return ParticleKind::Embers;
     if (has("snow")) return ParticleKind::Snow;
     if (has("smoke")) return ParticleKind::Smoke;
     if (has("fire") || has("flame")) return ParticleKind::Fire;
@@ -148,6 +178,12 @@ void emit_particles(const ParticleEmitter& e, std::vector<ParticlePiece>& out) {
             break;
         case ParticleKind::Coins:
             burst(e, out, true);
+            break;
+        case ParticleKind::Shards:
+            pickup_burst(e, out, true);
+            break;
+        case ParticleKind::Embers:
+            pickup_burst(e, out, false);
             break;
         case ParticleKind::Sparkle: {
             ParticleEmitter spark = e;

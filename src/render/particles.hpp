@@ -5,7 +5,8 @@
 // The pieces are a pure function of the effect's kind, its elapsed time, its world pose and a per-effect
 // seed: nothing is stored between frames and no draw touches the game's random generator, so the look
 // never changes a run. The kind is matched by keyword ("snow", "smoke", "fire", "ice"/"frost",
-// "confetti", "coin"/"money"), anything else gives a sparkle burst in the effect's colour.
+// "confetti", "coin"/"money", and the pickup bursts "shard" and "ember"), anything else gives a sparkle
+// burst in the effect's colour.
 //
 // Choices: looping kinds recycle their pieces on a fixed lifetime; bursts (confetti, coins, sparkle) run
 // once over the effect's duration (at most 3 s of it) and stay empty afterwards. Effects with a white
@@ -21,7 +22,7 @@
 
 namespace fr {
 
-enum class ParticleKind { Snow, Smoke, Fire, Ice, Confetti, Coins, Sparkle };
+enum class ParticleKind { Snow, Smoke, Fire, Ice, Confetti, Coins, Sparkle, Shards, Embers };
 
 ParticleKind particle_kind(std::string_view kind);
 

@@ -13,6 +13,7 @@
 #include "engine/media/particle_effect.hpp"
 #include "engine/media/skinned_mesh_renderer.hpp"
 #include "engine/media/virtual_camera.hpp"
+#include "render/line_of_sight.hpp"
 #include "render/material_look.hpp"
 #include "render/particles.hpp"
 #include "render/scene_index.hpp"
@@ -174,6 +175,21 @@ CameraBlend::Pose ScenePass::follow(const SceneIndex& scene, float real_dt) {
         target.position = camera->transform().position();
         target.rotation = camera->transform().rotation();
         target.fov = camera->effective_field_of_view();
+        // The moment's feel, drawn only (the camera's own pose is what the game reads).
+        const Camera::Feel& feel = camera->feel;
+        if (feel.has_focus && feel.push != 0.0f) {
+            const glm::vec3 to = feel.focus - target.position;
+            const float length = glm::length(to);
+            if (length > 1e-3f) target.position += to * (std::min(feel.push, length * 0.6f) / length);
+        }
+        if (feel.has_look) {
+            const glm::vec3 to = feel.look - target.position;
+            const float length = glm::length(to);
+            if (length > 1e-3f && std::abs(to.y) < length * 0.999f)
+                target.rotation = glm::quatLookAtLH(to / length, glm::vec3(0, 1, 0));
+        }
+        if (std::isfinite(feel.shake.x + feel.shake.y + feel.shake.z)) target.position += feel.shake;
+        if (std::isfinite(feel.fov_kick)) target.fov = std::clamp(target.fov + feel.fov_kick, 1.0f, 179.0f);
     } else {
         target.position = {0, 8, -12};
         target.rotation = glm::quatLookAtLH(glm::normalize(-target.position), glm::vec3(0, 1, 0));
@@ -194,6 +210,10 @@ void ScenePass::set_view(const SceneIndex& scene, glm::ivec2 viewport, float rea
     lighting_.view_proj = proj * view;
     lighting_.eye = pose.position;
     lighting_.right = pose.rotation * glm::vec3(1.0f, 0.0f, 0.0f);
+    sight_.reset();
+    if (camera && camera->feel.has_focus) {
+        sight_ = Sight{pose.position, camera->feel.focus, std::max(camera->feel.focus_radius, 0.0f)};
+    }
 
     const glm::mat4 t = glm::transpose(lighting_.view_proj);
     for (int i = 0; i < 3; ++i) {
@@ -235,7 +255,12 @@ void ScenePass::collect_renderers(const SceneIndex& scene) {
         if (look.hidden()) continue;
         const glm::mat4& model = r->transform().local_to_world();
         const glm::vec3 centre(model[3]);
-        if (!sees(centre, meshes_.at(shape).radius * max_scale(model))) {
+        const float bound = meshes_.at(shape).radius * max_scale(model);
+        if (!sees(centre, bound)) {
+            ++stats_.culled;
+            continue;
+        }
+        if (sight_ && sight_->blocked(centre, bound, model, shape)) {
             ++stats_.culled;
             continue;
         }
@@ -251,9 +276,54 @@ void ScenePass::collect_renderers(const SceneIndex& scene) {
         }
         const glm::vec4 params(look.frost, look.dissolve, look.stone, look.glow);
         const List list = look.see_through() ? kBlended : is_effected(params) ? kEffected : kOpaque;
+        if (material && material->name() == "Coin" && list == kOpaque) {
+            add_coin(model, look.color, params);
+            ++stats_.drawn;
+            continue;
+        }
         add(list, shape, model, look.color, params);
         ++stats_.drawn;
     }
+}
+
+void ScenePass::add_coin(const glm::mat4& model, glm::vec4 color, glm::vec4 params) {
+    // Coins turn about world up (each at its own phase) and catch a warm highlight as their face swings
+    // toward the eye; a raised, brighter face inside the rim makes a coin read as a coin, not a disc.
+    const glm::vec3 centre(model[3]);
+    const float angle = clock_ * 3.0f + centre.x * 0.7f + centre.z * 1.3f;
+    const glm::mat4 spin = glm::translate(glm::mat4(1.0f), centre) *
+                           glm::rotate(glm::mat4(1.0f), angle, glm::vec3(0, 1, 0)) *
+                           glm::translate(glm::mat4(1.0f), -centre) * model;
+    const glm::vec3 face = glm::normalize(glm::vec3(spin[1]) + glm::vec3(0.0f, 1e-4f, 0.0f));
+    const glm::vec3 to_eye = glm::normalize(lighting_.eye - centre + glm::vec3(0.0f, 1e-4f, 0.0f));
+    const float facing = std::abs(glm::dot(face, to_eye));
+    const float shine = std::pow(facing, 6.0f);
+    const glm::vec4 warm(1.0f, 0.93f, 0.62f, color.a);
+    const glm::vec4 rim = glm::mix(color * glm::vec4(0.82f, 0.72f, 0.5f, 1.0f), warm, 0.35f * shine);
+    add(kOpaque, MeshShape::Cylinder, spin, rim, params);
+    const glm::mat4 inner = spin * glm::scale(glm::mat4(1.0f), glm::vec3(0.74f, 1.35f, 0.74f));
+    add(kOpaque, MeshShape::Cylinder, inner, glm::mix(color, warm, 0.25f + 0.6f * shine), params);
+}
+
+bool ScenePass::Sight::blocked(glm::vec3 centre, float radius, const glm::mat4& model, MeshShape shape) const {
+    // Cheap first: the bounding sphere must reach the line of sight at all.
+    const glm::vec3 to = focus - eye;
+    const float length2 = glm::dot(to, to);
+    if (!(length2 > 1e-6f)) return false;
+    // Near the lens, nearer than the focus and up at its height (the finish arch over the finale shot, a
+    // coin in a corner of the start shot): it would fill a third of the frame with one colour.
+    if (glm::length(centre - eye) - radius < kNearClear) {
+        glm::vec3 nearest_point{0.0f};
+        const float d = distance_to_shape(model, shape, eye, &nearest_point);
+        // The deck under the shot stays: only what reaches up to the focus's height is in the way.
+        if (d < kNearClear && d < std::sqrt(length2) - 0.5f && nearest_point.y > focus.y - 0.5f) return true;
+    }
+    const float t = std::clamp(glm::dot(centre - eye, to) / length2, 0.0f, 1.0f);
+    const glm::vec3 nearest = eye + to * t;
+    if (glm::length(centre - nearest) > radius) return false;
+    // What holds the focus itself (the runner, the floor under it) stays.
+    if (glm::length(centre - focus) < keep + radius * 0.25f && radius < keep * 4.0f) return false;
+    return blocks_view(model, shape, eye, focus, keep);
 }
 
 void ScenePass::collect_particles(const SceneIndex& scene) {
@@ -394,6 +464,7 @@ void ScenePass::draw_lists(const SceneIndex& scene) {
 
 void ScenePass::draw(const SceneIndex& scene, glm::ivec2 viewport, float real_dt) {
     stats_ = {};
+    clock_ += std::max(real_dt, 0.0f);
     set_view(scene, viewport, real_dt);
     set_light(scene);
     collect_renderers(scene);

@@ -13,6 +13,9 @@
 // opaque lists front to back, the sky where nothing covers it (under the depth test), the labels and the
 // blended list back to front without writing depth.
 //
+// The camera's feel (camera.hpp) is added to the view here, and with a focus set, shapes that stand on
+// the line of sight to it are not drawn (line_of_sight.hpp).
+//
 // Choices: the fog colour is the camera's background colour, fog ends at kFogEnd and nothing beyond it is
 // drawn (that is also the cull distance); renderers are culled by a bounding sphere; plain objects are lit
 // per vertex, objects under an effect (frost, stone, dissolve) per pixel; a material is opaque unless it
@@ -87,6 +90,8 @@ public:
     // should too, so the blend keeps time.
     CameraBlend::Pose follow(const SceneIndex& scene, float real_dt);
     const SceneStats& stats() const { return stats_; }
+    // The last drawn view's world-to-clip matrix (with the camera's feel), for probes of what is seen.
+    const glm::mat4& view_proj() const { return lighting_.view_proj; }
 
 private:
     struct Instance {
@@ -131,6 +136,7 @@ private:
     void draw_sky();
 
     void add(List list, MeshShape shape, const glm::mat4& model, glm::vec4 color, glm::vec4 params);
+    void add_coin(const glm::mat4& model, glm::vec4 color, glm::vec4 params);
     void use(const Program& program);
     bool sees(glm::vec3 centre, float radius) const;
     static bool build(Program& program, const std::string& vertex, const char* fragment, std::string& error);
@@ -147,6 +153,15 @@ private:
     std::unordered_map<const Material*, MaterialLook> looks_;  // this frame's, by material
     glm::vec4 frustum_[6]{};                                   // inward planes of this frame's view
     glm::vec3 horizon_{0.62f, 0.80f, 0.97f};
+    // The camera's focus this frame: shapes on the line from the eye to it are left out.
+    struct Sight {
+        static constexpr float kNearClear = 4.5f;  // metres from the eye
+        glm::vec3 eye, focus;
+        float keep;
+        bool blocked(glm::vec3 centre, float radius, const glm::mat4& model, MeshShape shape) const;
+    };
+    std::optional<Sight> sight_;
+    float clock_ = 0.0f;  // seconds of drawn frames: the coins' spin
     Lighting lighting_;
     CameraBlend blend_;
     WorldLabels labels_;

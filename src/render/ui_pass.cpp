@@ -251,9 +251,19 @@ void UiPass::add_element(const UiElement& e, const UiHints& hints) {
 void UiPass::add_canvases(std::vector<Canvas*> canvases, const UiHints& hints) {
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    auto under_top = [&](const GameObject* o) {
+        for (; o && hints.on_top; o = o->parent()) {
+            if (o == hints.on_top) return true;
+        }
+        return false;
+    };
     for (Canvas* canvas : canvases) {
-        for (const UiElement& e : layout(*canvas, screen_)) {
-            if (e.invertible) add_element(e, hints);
+        const std::vector<UiElement> elements = layout(*canvas, screen_);
+        for (const UiElement& e : elements) {
+            if (e.invertible && !under_top(e.object)) add_element(e, hints);
+        }
+        for (const UiElement& e : elements) {
+            if (e.invertible && under_top(e.object)) add_element(e, hints);
         }
     }
 }

@@ -30,6 +30,9 @@ struct UiElement;
 
 struct UiHints {
     const GameObject* wheel_controller = nullptr;
+    // Drawn after everything else of its canvas, above the panels' dimmers (the money counter, with the
+    // coins flying into it).
+    const GameObject* on_top = nullptr;
 };
 
 struct UiFill {

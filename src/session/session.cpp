@@ -121,6 +121,7 @@ UiHints Session::ui_hints() {
     UiHints hints;
     if (UIManager* ui = UIManager::ins.get(); ui && ui->luckWheelController)
         hints.wheel_controller = &ui->luckWheelController->game_object();
+    if (UIManager* ui = UIManager::ins.get(); ui && ui->moneyHolder) hints.on_top = ui->moneyHolder.get();
     return hints;
 }
 

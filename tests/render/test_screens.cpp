@@ -11,6 +11,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "render/sprites.hpp"
 #include "support/render_run.hpp"
+#include "game/flow/game_controller.hpp"
 #include "game/ui/ui_manager.hpp"
 
 namespace fr::test {
@@ -56,6 +57,9 @@ TEST(Screens, StartScreenShowsTheWorldAndTheStartControls) {
     const glm::vec3 gear = g.colour_at("Settings", {0.77f, 0.5f}, 1);
     EXPECT_GT(luminance(gear), 225) << "the settings gear's body";
     EXPECT_GT(bright_pixels(p, {100, 875}, {620, 925}), 400) << "the TAP TO START caption";
+    const glm::vec3 corner = p.mean(700, 1060, 4);
+    EXPECT_FALSE(corner.r > 200 && corner.g > 140 && corner.b < 120)
+        << "no pickup right in front of the lens fills the corner";
 }
 
 TEST(Screens, RunningLevelFillsTheIceGaugeUpToItsAmount) {
@@ -85,6 +89,20 @@ TEST(Screens, FinaleTappingThenTheWonPanelWithItsWheel) {
     ASSERT_TRUE(is_active(engine, "ProgressImage")) << "the autopilot reaches the finale";
     g.run(10);
     g.keep("finale");
+    const glm::vec3 top = g.picture().mean(360, 15, 4);
+    EXPECT_GT(top.b, top.r + 30) << "sky at the top: no arch beam between the lens and the finale";
+    GameController* controller = GameController::Instance.get();
+    ASSERT_NE(controller, nullptr);
+    // Where the drawn view (the camera with its feel) shows the runner's place.
+    const glm::vec4 clip = g.game().view().scene().view_proj() *
+                           glm::vec4(controller->player->transform().position() + glm::vec3(0, 1, 0), 1.0f);
+    ASSERT_GT(clip.w, 0.0f);
+    const glm::vec2 runner_at((clip.x / clip.w * 0.5f + 0.5f) * 720.0f, (0.5f - clip.y / clip.w * 0.5f) * 1280.0f);
+    const glm::vec2* runner = &runner_at;
+    EXPECT_GT(runner->x, 140) << "the runner's place is in the frame, clear of the gauge";
+    EXPECT_LT(runner->x, 700);
+    EXPECT_GT(runner->y, 150);
+    EXPECT_LT(runner->y, 1150);
     const float progress = fill_of(engine, "ProgressImage");
     ASSERT_GT(progress, 0.1f);
     ASSERT_LT(progress, 0.9f);
@@ -99,8 +117,11 @@ TEST(Screens, FinaleTappingThenTheWonPanelWithItsWheel) {
         [&] { return is_active(engine, "GameOverWonPanel") || is_active(engine, "GameOverLostPanel"); },
         1500));
     ASSERT_TRUE(is_active(engine, "GameOverWonPanel")) << "the autopilot wins the finale";
-    g.run(8);
+    g.run(18);  // the panel's parts have grown in, one after another
     g.keep("won");
+    const glm::vec3 gold = g.colour_at("CoinIcon", {0.5f, 0.5f});
+    EXPECT_GT(gold.r, 200);
+    EXPECT_GT(gold.g, 140) << "the money counter is drawn above the panel's dimmer";
 
     // The needle swings; probe each band on the side away from it, at 0.65 of the wheel's radius.
     UIManager* ui = UIManager::ins.get();
@@ -143,13 +164,64 @@ TEST(Screens, LostPanelCoversTheSceneAndOffersRetry) {
         [&] { return is_active(engine, "GameOverLostPanel") || is_active(engine, "GameOverWonPanel"); },
         4000));
     ASSERT_TRUE(is_active(engine, "GameOverLostPanel")) << "a runner that never steers loses";
-    g.run(4);
+    g.run(14);  // the panel's parts have grown in, one after another
     g.keep("lost");
     const glm::vec3 retry = g.colour_at("Retry", {0.12f, 0.5f});
     EXPECT_GT(retry.g, retry.r + 60);
     EXPECT_GT(retry.g, retry.b + 30) << "the green Retry button";
     EXPECT_LT(luminance(g.picture().mean(30, 1000, 3)), 95) << "the backdrop covers the scene";
     EXPECT_GT(bright_pixels(g.picture(), {60, 255}, {660, 365}), 800) << "the LEVEL FAILED title";
+
+    // The autopilot retries: the next pass comes in from dark over a fifth of a second.
+    ASSERT_TRUE(g.run_until([&] { return is_active(engine, "TapToStart"); }, 300));
+    const float first = luminance(g.picture().mean(360, 300, 4));
+    g.run(8);
+    const float settled = luminance(g.picture().mean(360, 300, 4));
+    EXPECT_LT(first, settled - 40) << "a fade covers the reload";
+}
+
+TEST(Screens, PanelsGrowInOnUnscaledTimeWithTheirButtonsInTurn) {
+    TempDir dir;
+    const auto script = dir.path / "settings.txt";
+    std::ofstream(script) << "20 click Settings\n";
+    OffscreenGame g({"--seed", "5", "--input", script.string(), "--fps", "30"});
+    ASSERT_TRUE(g.game().ok()) << g.game().error();
+    Engine& engine = g.engine();
+    ASSERT_TRUE(g.run_until([&] { return is_active(engine, "SettingsPanel"); }, 60));
+    g.run(2);  // early in the intro, with the game paused
+    EXPECT_EQ(engine.time_scale(), 0.0f);
+    GameObject* window = engine.find_object("Window");
+    ASSERT_NE(window, nullptr);
+    const float early = window->transform().local_scale().x;
+    EXPECT_LT(early, 1.0f) << "the window is still growing in";
+    EXPECT_GT(early, 0.8f);
+    const float dim_early = luminance(g.picture().mean(360, 140, 3));
+    g.run(20);
+    EXPECT_FLOAT_EQ(window->transform().local_scale().x, 1.0f) << "and ends at the scene's own size";
+    EXPECT_LT(luminance(g.picture().mean(360, 140, 3)), dim_early - 5) << "the dimmer has faded in";
+}
+
+TEST(Screens, TheSteeringHintFadesAfterTheFirstDrag) {
+    TempDir dir;
+    const auto script = dir.path / "drag.txt";
+    // Tap to start, then one drag once the runner runs (1.5 s after the tap).
+    std::ofstream(script) << "10 click TapToStart\n70 down 360 900\n72 move 400 900\n74 move 440 900\n"
+                             "76 up 440 900\n";
+    OffscreenGame g({"--seed", "5", "--input", script.string(), "--fps", "30"});
+    ASSERT_TRUE(g.game().ok()) << g.game().error();
+    // The caption's dark outline, which nothing else in that band of the deck shows.
+    const auto outline = [&] {
+        int n = 0;
+        for (int y = 1090; y < 1130; ++y) {
+            for (int x = 120; x < 600; ++x) n += luminance(glm::vec3(g.picture().at(x, y))) < 90 ? 1 : 0;
+        }
+        return n;
+    };
+    g.run(60);
+    EXPECT_GT(outline(), 300) << "the hint shows before the drag";
+    g.run(30);  // the drag and the fade
+    g.keep("dragged");
+    EXPECT_LT(outline(), 40) << "the hint is gone after the drag";
 }
 
 TEST(Screens, SettingsPanelPausesAndShowsItsSwitches) {
@@ -297,6 +369,48 @@ TEST(Screens, ColouredRoadShowsItsBlocksAndLabelsBesideTheTrack) {
     }
     EXPECT_GT(ink_pixels(g.picture(), label_at, {50, 14}), 40)
         << "the label's dark ink at " << label_at.x << "," << label_at.y;
+}
+
+}  // namespace
+}  // namespace fr::test
+
+namespace fr::test {
+namespace {
+
+// Window pixel where the drawn view (the camera with its feel) shows a world point.
+glm::vec2 drawn_at(OffscreenGame& g, glm::vec3 world) {
+    const glm::vec4 clip = g.game().view().scene().view_proj() * glm::vec4(world, 1.0f);
+    if (!(clip.w > 0.0f)) return {-1, -1};
+    return {(clip.x / clip.w * 0.5f + 0.5f) * 720.0f, (0.5f - clip.y / clip.w * 0.5f) * 1280.0f};
+}
+
+TEST(Screens, ATakenPickupBurstsWhereItWas) {
+    OffscreenGame g({"--seed", "5", "--autopilot", "--fps", "30"});
+    ASSERT_TRUE(g.game().ok()) << g.game().error();
+    Engine& engine = g.engine();
+    GameObject* burst = nullptr;
+    ASSERT_TRUE(g.skip_until(
+        [&] {
+            burst = engine.find_object("IceShards");
+            if (!burst) burst = engine.find_object("FireEmbers");
+            return burst != nullptr;
+        },
+        2000))
+        << "the autopilot takes a pickup";
+    const bool ice = burst->name() == "IceShards";
+    const glm::vec3 at = burst->transform().position();
+    g.run(4);
+    g.keep("burst");
+    const glm::vec2 p = drawn_at(g, at);
+    ASSERT_GT(p.x, 0.0f);
+    int pieces = 0;
+    for (int y = static_cast<int>(p.y) - 70; y <= static_cast<int>(p.y) + 40; ++y) {
+        for (int x = static_cast<int>(p.x) - 70; x <= static_cast<int>(p.x) + 70; ++x) {
+            const glm::ivec3 c = g.picture().at(x, y);
+            pieces += ice ? (c.b > 200 && c.g > 170 && c.r < 200) : (c.r > 200 && c.g < 140 && c.b < 80);
+        }
+    }
+    EXPECT_GT(pieces, 30) << (ice ? "ice shards" : "embers") << " around " << p.x << "," << p.y;
 }
 
 }  // namespace

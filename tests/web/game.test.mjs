@@ -62,7 +62,7 @@ test("the settings' links open in a new tab; Escape opens and closes the setting
   await frames(page, 3);
   await tapControl(page, "Settings");
   await waitFor(page, () => window.frostrun.control("Facebook") !== null);
-  await frames(page, 2);
+  await frames(page, 30);  // past the panel's way in
   await screenshot(page, "web-settings.png");
   const tab = browser.context.waitForEvent("page");
   const tried = browser.blocked.length;

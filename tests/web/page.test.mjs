@@ -48,7 +48,7 @@ test("the canvas fills the phone's screen at its pixel density, in portrait and 
   // On its side the portrait game is letterboxed; a tap still lands on the control under the finger.
   await tapControl(page, "Settings");
   await waitFor(page, () => window.frostrun.control("SettingsClose") !== null);
-  await frames(page, 2);
+  await frames(page, 30);  // past the panel's way in
   await screenshot(page, "web-landscape.png");
   await tapControl(page, "SettingsClose");
   await waitFor(page, () => window.frostrun.control("SettingsClose") === null);

@@ -788,16 +788,23 @@ def canvas():
                    ui("Hand", (0, -380), (110, 110), image=dict(sprite="hand", **deco)),
                ]),
         label("LevelText", "Level 1", (0, -90), (420, 70), font_size=46, anchor=(0.5, 1)),
+        # Drawn above the panels' dimmers (the renderer's on-top hint), with the coins flying into it.
         ui("MoneyHolder", (-24, -50), (230, 72), anchor=(1, 1), pivot=(1, 1),
-           image=dict(sprite="money_panel", color=[0, 0, 0, 0.35], **deco), children=[
+           image=dict(sprite="money_panel", color=[0, 0, 0, 0.35], **deco),
+           extra=[comp("MoneyCounter", caption="/Canvas/MoneyHolder/MoneyText",
+                       count="/Canvas/MoneyHolder/MoneyCount", coinTarget="/Canvas/MoneyHolder/CoinTarget")],
+           children=[
                ui("CoinIcon", (-80, 0), (56, 56), image=dict(sprite="coin", color="#ffc61a", **deco)),
                ui("CoinTarget", (-80, 0), (10, 10)),
                label("MoneyText", "0", (28, 0), (150, 60), font_size=40, align=3),
+               label("MoneyCount", "", (28, 0), (150, 60), font_size=40, align=3),
            ]),
         ui("AllStartsUI", stretch=True, children=[
             button("Settings", "ShowSettingsPanelPanel", pos=(24, -50), size=(90, 90), sprite="gear",
                    anchor=(0, 1), pivot=(0, 1)),
-            label("Hint", "Drag left and right to steer", (0, 170), (640, 60), font_size=34, anchor=(0.5, 0)),
+            ui("Hint", (0, 170), (640, 60), anchor=(0.5, 0),
+               text={"text": "Drag left and right to steer", "fontSize": 34, "color": "#ffffff"},
+               extra=[comp("SteeringHint")]),
         ]),
         button("Rate", "openRateURL", "RATE US", pos=(24, 40), size=(200, 80), sprite="button_rate",
                anchor=(0, 0), pivot=(0, 0), font_size=32),
@@ -820,6 +827,7 @@ def canvas():
         ui("StreakText", (0, 430), (320, 110), anchor=(0.5, 0), active=False,
            text={"text": "", "fontSize": 76, "color": "#ffffff"}),
         ui("GameOverLostPanel", stretch=True, active=False, image={"sprite": "", "color": [0.04, 0.07, 0.14, 0.78]},
+           extra=[comp("PanelIntro")],
            children=[
                label("Title", "LEVEL FAILED", (0, 330), (640, 110), font_size=72),
                button("Retry", "Retry", "RETRY", pos=(0, -20), size=(380, 110), sprite="button_green"),
@@ -829,6 +837,7 @@ def canvas():
                button("Home", "homeBtn", "HOME", pos=(140, -320), size=(240, 90), sprite="button_home"),
            ]),
         ui("GameOverWonPanel", stretch=True, active=False, image={"sprite": "", "color": [0.04, 0.07, 0.14, 0.7]},
+           extra=[comp("PanelIntro")],
            children=[
                ui("Rays", (0, 160), (720, 720), image=dict(sprite="rays", color=[1, 1, 1, 0.25], **deco),
                   extra=[comp("RayRotateAnimation", rotSpeed=0.05)]),
@@ -851,7 +860,8 @@ def canvas():
                       sprite="button_ad"),
                button("Home", "homeBtn", "HOME", pos=(0, -470), size=(240, 90), sprite="button_home"),
            ]),
-        ui("SettingsPanel", stretch=True, active=False, image={"sprite": "", "color": [0, 0, 0, 0.6]}, children=[
+        ui("SettingsPanel", stretch=True, active=False, image={"sprite": "", "color": [0, 0, 0, 0.6]},
+           extra=[comp("PanelIntro")], children=[
             ui("Window", (0, 0), (620, 940), image={"sprite": "panel", "color": "#24324a"}, children=[
                 label("Title", "SETTINGS", (0, 390), (400, 90), font_size=56),
                 button("SettingsClose", "HideSettingsPanel", pos=(250, 400), size=(80, 80), sprite="close"),
@@ -904,7 +914,8 @@ def main_scene(pieces):
 
     cameras = obj("Cameras", children=[
         obj("Main Camera", tag="MainCamera", pos=(sx, sy + 5, sz - 8),
-            components=[comp("Camera", fieldOfView=60, farClipPlane=600, backgroundColor="#a9d9f2")]),
+            components=[comp("Camera", fieldOfView=60, farClipPlane=600, backgroundColor="#a9d9f2"),
+                        comp("CameraFeel")]),
         # Live at the start (priority above the gameplay camera's); StartGame drops it.
         obj("CamIntro", components=[comp("VirtualCamera", priority=20, follow="/Runner", lookAt="/Runner/Character",
                                          followOffset=[1.5, 2.2, 5.5], lookAtOffset=[0, 1, 0], fieldOfView=55)]),

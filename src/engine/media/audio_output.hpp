@@ -25,6 +25,11 @@ public:
     virtual float clip_length(std::string_view /*clip*/) const { return 0.0f; }
     virtual void play(std::uint64_t /*source*/, const std::string& /*clip*/, bool /*loop*/, float /*gain*/) {}
     virtual void play_one_shot(std::uint64_t /*source*/, const std::string& /*clip*/, float /*gain*/) {}
+    // At a playback rate other than 1 (2 is an octave up); a backend that cannot shift pitch plays it
+    // as it is.
+    virtual void play_one_shot_pitched(std::uint64_t source, const std::string& clip, float gain, float /*pitch*/) {
+        play_one_shot(source, clip, gain);
+    }
     virtual void stop(std::uint64_t /*source*/) {}
     virtual void set_gain(std::uint64_t /*source*/, float /*gain*/) {}
 };

@@ -61,11 +61,18 @@ void AudioSource::stop() {
     if (auto* out = output_of(engine())) out->stop(instance_id());
 }
 
-void AudioSource::play_one_shot(const std::string& one_shot_clip, float volume_scale) {
+void AudioSource::play_one_shot(const std::string& one_shot_clip, float volume_scale, float pitch) {
     if (one_shot_clip.empty()) return;
     const float scale = clamp_volume(volume_scale);
-    record(one_shot_clip, scale, true);
-    if (auto* out = output_of(engine())) out->play_one_shot(instance_id(), one_shot_clip, gain() * scale);
+    const float rate = std::isnan(pitch) ? 1.0f : std::clamp(pitch, 0.25f, 4.0f);
+    record(one_shot_clip, scale, true, rate);
+    if (auto* out = output_of(engine())) {
+        if (rate == 1.0f) {
+            out->play_one_shot(instance_id(), one_shot_clip, gain() * scale);
+        } else {
+            out->play_one_shot_pitched(instance_id(), one_shot_clip, gain() * scale, rate);
+        }
+    }
 }
 
 int AudioSource::play_count(std::string_view clip_name) const {
@@ -87,8 +94,8 @@ void AudioSource::update() {
     }
 }
 
-void AudioSource::record(const std::string& clip_name, float scale, bool one_shot) {
-    played_.push_back({clip_name, engine().frame_count(), scale, one_shot});
+void AudioSource::record(const std::string& clip_name, float scale, bool one_shot, float pitch) {
+    played_.push_back({clip_name, engine().frame_count(), scale, one_shot, pitch});
     if (played_.size() > kPlayLogCapacity) played_.pop_front();
 }
 

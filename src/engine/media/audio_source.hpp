@@ -23,6 +23,7 @@ struct AudioPlay {
     int frame = 0;
     float volume_scale = 1.0f;  // one-shots: the scale asked for; main clip: 1
     bool one_shot = false;
+    float pitch = 1.0f;  // playback rate: 2 is an octave up
 };
 
 class AudioSource : public Component {
@@ -44,8 +45,9 @@ public:
     void play();
     void stop();
     bool is_playing() const { return playing_; }
-    // Plays a clip once on top of whatever plays; the main clip is not changed.
-    void play_one_shot(const std::string& one_shot_clip, float volume_scale = 1.0f);
+    // Plays a clip once on top of whatever plays; the main clip is not changed. The pitch is a playback
+    // rate, kept in 0.25..4 (NaN plays at 1).
+    void play_one_shot(const std::string& one_shot_clip, float volume_scale = 1.0f, float pitch = 1.0f);
 
     const std::deque<AudioPlay>& played() const { return played_; }
     int play_count(std::string_view clip_name) const;
@@ -55,7 +57,7 @@ public:
     void update() override;
 
 private:
-    void record(const std::string& clip_name, float scale, bool one_shot);
+    void record(const std::string& clip_name, float scale, bool one_shot, float pitch = 1.0f);
 
     float volume_ = 1.0f;
     bool mute_ = false;

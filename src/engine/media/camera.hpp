@@ -45,6 +45,21 @@ public:
     glm::mat4 view_matrix() const;                    // world to camera space (camera space: +z forward)
     glm::mat4 projection_matrix(float aspect) const;  // camera space to clip space, depth -1..1
 
+    // Drawn only: what the renderer adds to this view for the feel of a moment (a field-of-view kick, a
+    // shake, a push toward the focus) and the point whose line of sight it keeps clear. Rays, screen
+    // points and the game's own reads ignore it, so no look can change a run.
+    struct Feel {
+        float fov_kick = 0.0f;         // degrees added to the field of view
+        glm::vec3 shake{0.0f};         // world offset of the eye
+        float push = 0.0f;             // metres moved toward the focus
+        bool has_focus = false;
+        glm::vec3 focus{0.0f};         // nothing between the eye and this point is drawn
+        float focus_radius = 0.0f;     // around the focus, kept visible (the target itself)
+        bool has_look = false;
+        glm::vec3 look{0.0f};          // turn the view to face this point (world up kept up)
+    };
+    Feel feel;
+
     float effective_field_of_view() const;
     float effective_near() const;
     float effective_far() const;

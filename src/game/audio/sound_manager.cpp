@@ -1,5 +1,8 @@
 #include "game/audio/sound_manager.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/engine.hpp"
 #include "engine/media/audio_source.hpp"
 
@@ -56,6 +59,14 @@ AudioSource* SoundManager::Source() {
 void SoundManager::PlayOneShot(const std::string& clip) {
     if (clip.empty()) return;
     if (AudioSource* s = Source()) s->play_one_shot(clip);
+}
+
+void SoundManager::PlayCollectCash() {
+    if (collectCash.empty()) return;
+    const double now = engine().time();
+    streak_ = lastCoinAt_ >= 0.0 && now - lastCoinAt_ <= kStreakPause ? std::min(streak_ + 1, 12) : 0;
+    lastCoinAt_ = now;
+    if (AudioSource* s = Source()) s->play_one_shot(collectCash, 1.0f, std::exp2(static_cast<float>(streak_) / 12.0f));
 }
 
 void SoundManager::PlayMain(const std::string& clip) {

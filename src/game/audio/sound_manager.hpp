@@ -36,7 +36,9 @@ public:
     void awake() override;
 
     void PlayButton() { PlayOneShot(Button); }
-    void PlayCollectCash() { PlayOneShot(collectCash); }
+    // A streak of coins rises a semitone a coin (up to an octave); a pause of kStreakPause resets it.
+    void PlayCollectCash();
+    static constexpr double kStreakPause = 0.5;  // seconds of game time
     void PlayCollectIce() { PlayOneShot(collectIce); }
     void PlayCollectFire() { PlayOneShot(collectFire); }
     void PlayWalkOnIce() { PlayMain(walkOnIce); }
@@ -56,6 +58,8 @@ private:
     AudioSource* Source();
 
     bool reportedMissingSource_ = false;
+    int streak_ = 0;
+    double lastCoinAt_ = -1.0;
 };
 
 }  // namespace fr

@@ -1,5 +1,6 @@
 // CharacterControl's contact rules: what touching a tagged collider does. Tags are compared exactly and
 // case-sensitively; on a contact's beginning the first matching row runs.
+#include "game/fx/pickup_burst.hpp"
 #include "game/flow/game_controller.hpp"
 #include "game/economy/score_manager.hpp"
 #include "game/level/bridge_color.hpp"
@@ -201,6 +202,7 @@ void CharacterControl::OnIce(Collider& other) {
     if (isBot) return;
     if (UIManager* ui = Ui()) ui->IncreaseBrainScale(0.2f);
     if (SoundManager* s = Sound()) s->PlayCollectIce();
+    SpawnPickupBurst(engine(), PickupBurst::IceShards, other.transform().position());
     engine().destroy(other.game_object());
 }
 
@@ -211,6 +213,7 @@ void CharacterControl::OnFire(Collider& other) {
     }
     if (SoundManager* s = Sound()) s->PlayCollectFire();
     if (UIManager* ui = Ui()) ui->ShowHitEffect();
+    SpawnPickupBurst(engine(), PickupBurst::FireEmbers, other.transform().position());
     engine().destroy(other.game_object());
 }
 

@@ -31,6 +31,7 @@ void UIManager::start() {
 void UIManager::update() {
     RefreshMoneyCaption();
     WheelStep();
+    GaugeFeedbackStep();
 }
 
 void UIManager::TapToStartClicked() {

@@ -1,6 +1,8 @@
 #include "game/ui/ui_manager.hpp"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "game/flow/game_controller.hpp"
 #include "game/economy/score_manager.hpp"
@@ -9,6 +11,7 @@
 #include "engine/media/animator.hpp"
 #include "engine/media/post_process_volume.hpp"
 #include "engine/media/video_player.hpp"
+#include "engine/tween/ease.hpp"
 #include "engine/tween/tweens.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -238,10 +241,61 @@ void UIManager::TweenBrainScaleTo(float target) {
 
 void UIManager::IncreaseBrainScale(float amount) {
     if (Has(BrainScale, "BrainScale")) TweenBrainScaleTo(BrainScale->fill_amount() + amount / 1.5f);
+    PunchGauge(true);
 }
 
 void UIManager::DecreaseBrainScale(float amount) {
     if (Has(BrainScale, "BrainScale")) TweenBrainScaleTo(BrainScale->fill_amount() - amount / 1.5f);
+    PunchGauge(false);
+}
+
+namespace {
+
+constexpr float kPunchSeconds = 0.25f;
+constexpr float kFlashSeconds = 0.3f;
+
+// Up to 1.15 over the first third, back with an overshoot.
+float punch_scale_at(float t) {
+    if (!(t >= 0.0f && t < kPunchSeconds)) return 1.0f;
+    const float u = t / kPunchSeconds;
+    if (u < 1.0f / 3.0f) return 1.0f + 0.15f * eased(Ease::OutQuad, u * 3.0f);
+    return 1.15f - 0.15f * eased(Ease::OutBack, (u - 1.0f / 3.0f) * 1.5f);
+}
+
+}  // namespace
+
+void UIManager::PunchGauge(bool ice) {
+    // A pickup starts a punch; standing on an ice or fire floor pulses it once a punch has ended.
+    float& t = ice ? icePunch_ : firePunch_;
+    if (!(t >= 0.0f && t < kPunchSeconds)) t = 0.0f;
+    flash_ = 1.0f;
+}
+
+void UIManager::GaugeFeedbackStep() {
+    if (!BrainScaleGO) return;
+    const float dt = engine().delta_time();
+    for (auto [name, t] : {std::pair{"IceIcon", &icePunch_}, std::pair{"FireIcon", &firePunch_}}) {
+        if (*t < 0.0f) continue;
+        if (GameObject* icon = BrainScaleGO->find_child(name)) {
+            icon->transform().set_local_scale(glm::vec3(punch_scale_at(*t)));
+        }
+        *t = *t + dt < kPunchSeconds ? *t + dt : -1.0f;
+        if (*t < 0.0f) {
+            if (GameObject* icon = BrainScaleGO->find_child(name)) icon->transform().set_local_scale(glm::vec3(1.0f));
+        }
+    }
+    if (!BrainScale) return;
+    if (!fillBaseSet_) {
+        fillBase_ = BrainScale->color;
+        fillBaseSet_ = true;
+    }
+    const float k = 0.6f * std::clamp(flash_, 0.0f, 1.0f);
+    Color c = fillBase_;
+    c.r += (1.0f - c.r) * k;
+    c.g += (1.0f - c.g) * k;
+    c.b += (1.0f - c.b) * k;
+    BrainScale->color = c;
+    flash_ = std::max(0.0f, flash_ - dt / kFlashSeconds);
 }
 
 float UIManager::GetBrainScaleAmount() {

@@ -24,6 +24,8 @@
 // - A reference that a step needs but the scene left empty is logged once per field and the step is
 //   skipped.
 // - The wheel's swing with maxWheelRotation not above minWheelRotation stays at minWheelRotation.
+// - Each brain scale change punches the gauge's ice or fire icon (to 1.15 and back) and flashes its fill
+//   toward white; both only look, so the gauge's amount and every caller see the same values.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -200,6 +202,12 @@ private:
 
     bool wheelPaid_ = false;
     std::set<std::string> reported_;
+    // The gauge's answer to a pickup (drawn only): its icon's punch and its fill's flash.
+    void GaugeFeedbackStep();
+    void PunchGauge(bool ice);
+    float icePunch_ = -1.0f, firePunch_ = -1.0f, flash_ = 0.0f;
+    bool fillBaseSet_ = false;
+    Color fillBase_;
 };
 
 }  // namespace fr

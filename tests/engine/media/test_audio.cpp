@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include "engine/core/engine.hpp"
@@ -88,6 +89,21 @@ TEST_F(AudioTest, OutputHearsEffectiveGainAndAKnownLengthClipEndsByItselfInRealT
     source.stop();
     EXPECT_FALSE(source.is_playing());
     EXPECT_EQ(calls.back(), "stop");
+}
+
+TEST_F(AudioTest, AOneShotsPitchIsKeptInRangeAndReachesTheOutput) {
+    engine.service<AudioService>().set_output(std::make_unique<FakeOutput>(calls));
+    const struct {
+        float asked, played;
+    } cases[] = {{1.0f, 1.0f}, {1.5f, 1.5f}, {8.0f, 4.0f}, {0.0f, 0.25f}, {std::nanf(""), 1.0f}};
+    for (const auto& c : cases) {
+        calls.clear();
+        source.play_one_shot("collectCash", 1.0f, c.asked);
+        EXPECT_FLOAT_EQ(source.played().back().pitch, c.played) << c.asked;
+        // An output without pitch shifting still plays it.
+        ASSERT_EQ(calls.size(), 1u) << c.asked;
+        EXPECT_EQ(calls[0].rfind("shot collectCash", 0), 0u);
+    }
 }
 
 TEST_F(AudioTest, VolumeStaysInRangeAndDisablingStops) {

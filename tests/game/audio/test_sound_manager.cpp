@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,35 @@ TEST(SoundManagerAlone, WithoutAnAudioSourceItStaysSilentAndSaysSo) {
     s.PlayWalkOnIce();
     s.Mute();
     EXPECT_EQ(engine.log().lines().size(), 1u);
+}
+
+}  // namespace
+}  // namespace fr
+
+namespace fr {
+namespace {
+
+TEST_F(SoundManagerTest, ACoinStreakRisesASemitoneACoinAndAPauseResetsIt) {
+    // Frames of 0.1 s: coins at these frames, and the pitch each should play at.
+    const struct {
+        int frame;
+        float semitones;
+    } coins[] = {{0, 0}, {2, 1}, {4, 2}, {8, 3}, {16, 0}, {17, 1}};
+    int frame = 0;
+    for (const auto& c : coins) {
+        while (frame < c.frame) {
+            engine.frame(0.1f);
+            ++frame;
+        }
+        sound().PlayCollectCash();
+        ASSERT_FALSE(source().played().empty());
+        EXPECT_NEAR(source().played().back().pitch, std::exp2(c.semitones / 12.0f), 1e-4f) << "frame " << c.frame;
+    }
+    // A long streak stops rising at an octave.
+    for (int i = 0; i < 20; ++i) sound().PlayCollectCash();
+    EXPECT_FLOAT_EQ(source().played().back().pitch, 2.0f);
+    sound().PlayCollectIce();
+    EXPECT_FLOAT_EQ(source().played().back().pitch, 1.0f) << "other effects keep their pitch";
 }
 
 }  // namespace
