@@ -29,6 +29,8 @@ void SceneTarget::forget() {
 bool SceneTarget::begin(glm::ivec2 size, glm::vec4 clear_colour) {
     size = glm::max(size, glm::ivec2(1));
     if (failed_) return false;
+    // Names from a context that was lost and restored mean nothing now: make everything again.
+    if (program_ && !glIsProgram(program_)) forget();
     if (!program_) {
         std::string error;
         program_ = gl::build_program(shaders::scene_present_vert, shaders::scene_present_frag, error);

@@ -4,8 +4,8 @@
 //
 // Choices: the picture is drawn across as a textured triangle rather than blitted, as a blit into a
 // multisampled window is not allowed; the buffers are made on first use and remade only when the size
-// changes; when the driver rejects the framebuffer, begin() says so from then on and the caller draws the
-// scene directly.
+// changes, or when the context they lived in was lost; when the driver rejects the framebuffer, begin()
+// says so from then on and the caller draws the scene directly.
 #pragma once
 
 #include <glm/glm.hpp>

@@ -48,10 +48,11 @@ for (const phone of phones) {
       await cdp.send("Emulation.setDeviceMetricsOverride", {
         width: phone.width, height: phone.height, deviceScaleFactor: phone.ratio, mobile: true,
       });
+      const pixels = [Math.round(phone.width * phone.ratio), Math.round(phone.height * phone.ratio)];
+      await waitFor(page, (p) => window.frostrun.state().canvas.join("x") === p.join("x"), pixels);
       await frames(page, 5);
       const screen = (await page.evaluate(() => window.frostrun.state())).screen;
-      assert.equal(screen[0], 720);
-      assert.ok(screen[1] > 1280, `a tall phone gets a tall screen (${screen.join("x")})`);
+      assert.deepEqual(screen, [720, Math.round((720 * pixels[1]) / pixels[0])], "the screen takes the phone's shape");
       assert.ok(check(await shown(page), "start") >= 5);
 
       await tapControl(page, "Settings");
