@@ -18,7 +18,7 @@ target_link_options(frostrun_web PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
     -sEXIT_RUNTIME=0
     -sMINIFY_HTML=0
-    -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_fr_web_state,_fr_web_object,_fr_web_control,_fr_web_log_count,_fr_web_save
+    -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_fr_web_state,_fr_web_object,_fr_web_control,_fr_web_layout,_fr_web_log_count,_fr_web_save
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS,addRunDependency,removeRunDependency
     "SHELL:--shell-file ${shell}"
     "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/data@/data"

@@ -1,5 +1,6 @@
 #include "render/game_view.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/engine.hpp"
@@ -15,7 +16,8 @@ AdLayout ad_layout(glm::vec2 screen) {
     const float u = screen.x / 720.0f;  // reference pixel
     l.close_min = {screen.x - 110 * u, 30 * u};
     l.close_max = {screen.x - 20 * u, 120 * u};
-    const float banner_h = std::round(screen.y * 0.08f);
+    // A banner is as tall for every screen shape (8 % of the 16:9 screen), as a phone's banner is.
+    const float banner_h = std::min(std::round(kBannerHeight * u), screen.y);
     l.banner_min = {0, screen.y - banner_h};
     l.banner_max = {screen.x, screen.y};
     l.mrec_min = {screen.x * 0.5f - 300 * u, screen.y * 0.5f - 250 * u};
@@ -109,6 +111,10 @@ void GameView::add_reload_fade(const SceneIndex& index, float real_dt, glm::vec2
     if (fade_ > 0.0f) ui_.add_box({0, 0}, screen, SpriteShape::Rect, {0.04f, 0.06f, 0.10f, fade_});
 }
 
+void GameView::set_scene_fraction(float fraction) {
+    scene_fraction_ = std::isfinite(fraction) ? std::clamp(fraction, 0.25f, 1.0f) : 1.0f;
+}
+
 void GameView::skip(Engine& engine, float real_dt) {
     clock_ += real_dt;
     scene_.follow(SceneIndex::of(engine), real_dt);
@@ -127,7 +133,18 @@ void GameView::draw(Engine& engine, glm::ivec2 drawable, const Letterbox& box, f
     glEnable(GL_SCISSOR_TEST);
     glScissor(vp.x, vp.y, vp.z, vp.w);
     const SceneIndex index = SceneIndex::of(engine);
-    scene_.draw(index, {vp.z, vp.w}, real_dt);
+    bool scene_drawn = false;
+    if (scene_fraction_ < 0.999f) {
+        const glm::ivec2 size = glm::max(glm::ivec2(glm::round(glm::vec2(vp.z, vp.w) * scene_fraction_)), 1);
+        if (scene_target_.begin(size, {0.06f, 0.07f, 0.10f, 1.0f})) {
+            scene_.draw(index, size, real_dt);
+            scene_target_.present(vp);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(vp.x, vp.y, vp.z, vp.w);
+            scene_drawn = true;
+        }
+    }
+    if (!scene_drawn) scene_.draw(index, {vp.z, vp.w}, real_dt);
 
     const glm::vec2 screen(engine.screen_size());
     ui_.begin(screen);

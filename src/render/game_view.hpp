@@ -1,12 +1,14 @@
-// GameView: draws one whole frame of the game into the window: the letterbox bars, the 3D scene, the
-// vignette of the active post-processing volume, the interface canvases and the ad SDK's banner and
-// full-screen overlay on top, all inside the letterboxed portrait viewport. A new scene (a retry, the next
-// level) comes in from dark over a fifth of a second of real time.
+// GameView: draws one whole frame of the game into the window: the letterbox bars, the 3D scene (at a
+// chosen fraction of the window's resolution), the vignette of the active post-processing volume, the
+// interface canvases and the ad SDK's banner and full-screen overlay on top, all inside the letterboxed
+// portrait viewport. A new scene (a retry, the next level) comes in from dark over a fifth of a second of
+// real time.
 //
 // The ad overlay's controls (ad_layout) are in the game screen's pixels, so the session hit-tests
 // taps with the same rectangles it draws. Choices: a full-screen ad is an opaque card with its format, a
 // countdown of whole seconds and, once the SDK allows it, a close control in the top-right corner; a
-// banner is a light strip across the bottom 8% of the screen; an MREC a card in the middle.
+// banner is a light strip across the bottom, kBannerHeight reference pixels tall (a 720-wide screen's);
+// an MREC a card in the middle.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,7 @@
 #include "render/font.hpp"
 #include "render/letterbox.hpp"
 #include "render/scene_pass.hpp"
+#include "render/scene_target.hpp"
 #include "render/ui_pass.hpp"
 
 namespace fr {
@@ -38,6 +41,9 @@ struct AdLayout {
     }
 };
 
+// The banner's height in reference pixels (8 % of 1280). The interface keeps its controls above it.
+inline constexpr float kBannerHeight = 102.4f;
+
 AdLayout ad_layout(glm::vec2 screen);
 
 // The first font file of the list that exists.
@@ -54,6 +60,10 @@ public:
     bool init(const std::vector<std::filesystem::path>& font_candidates, Log& log, std::string& error);
 
     void draw(Engine& engine, glm::ivec2 drawable, const Letterbox& box, float real_dt, const UiHints& hints);
+    // The 3D scene's resolution as a fraction of the viewport's pixels (1: drawn straight into the
+    // window). Below 1 it is drawn offscreen and stretched; the interface is always drawn at full size.
+    void set_scene_fraction(float fraction);
+    float scene_fraction() const { return scene_fraction_; }
     // A frame that is not drawn: the camera blend and the interface's clock still move on.
     void skip(Engine& engine, float real_dt);
     const SceneStats& scene_stats() const { return scene_.stats(); }
@@ -67,6 +77,8 @@ private:
     std::optional<Font> font_;
     ScenePass scene_;
     UiPass ui_;
+    SceneTarget scene_target_;
+    float scene_fraction_ = 1.0f;
     std::size_t ui_quads_ = 0;
     float clock_ = 0;
     static constexpr float kReloadFadeSeconds = 0.2f;

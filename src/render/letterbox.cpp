@@ -5,6 +5,16 @@
 
 namespace fr {
 
+glm::ivec2 screen_for_window(glm::ivec2 window, glm::ivec2 reference) {
+    window = glm::max(window, glm::ivec2(1));
+    reference = glm::max(reference, glm::ivec2(1));
+    constexpr double kTallest = 21.0 / 9.0;
+    const double tall = static_cast<double>(reference.x) * window.y / window.x;
+    const double tallest = std::max(static_cast<double>(reference.x) * kTallest, static_cast<double>(reference.y));
+    const double height = std::clamp(tall, static_cast<double>(reference.y), tallest);
+    return {reference.x, static_cast<int>(std::lround(height))};
+}
+
 Letterbox Letterbox::fit(glm::ivec2 window, glm::ivec2 screen) {
     window = glm::max(window, glm::ivec2(1));
     screen = glm::max(screen, glm::ivec2(1));

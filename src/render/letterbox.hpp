@@ -10,6 +10,12 @@
 
 namespace fr {
 
+// The game screen for a window of this size: `reference` wide, and as tall as the window's shape asks
+// between the reference's own aspect and 21:9, so a taller phone gets a taller screen rather than bars.
+// A window wider than the reference keeps the reference screen (bars at the sides); one taller than
+// 21:9 gets the 21:9 screen (bars above and below). Both hosts size their screen with it.
+glm::ivec2 screen_for_window(glm::ivec2 window, glm::ivec2 reference);
+
 struct Letterbox {
     glm::ivec2 offset{0};  // top-left corner of the game screen in the window, pixels (y down)
     glm::ivec2 size{1};    // the game screen's size in the window, pixels

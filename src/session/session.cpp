@@ -57,6 +57,7 @@ Session::Session(const Options& options, std::uint64_t seed, SessionHooks hooks)
     // Services the scene relies on, created up front so none is first made inside a frame.
     engine_->service<Tweens>();
     engine_->service<EventSystem>();
+    keep_controls_off_the_banner();
     if (hooks.follow_camera) engine_->service<CameraBrain>();
     auto& ads = engine_->service<AdSdk>();
     ads.configure(load_ad_settings(options.ad_config.empty() ? asset_dir() / "ads.json" : options.ad_config,
@@ -81,7 +82,14 @@ void Session::open_audio() {
     }
 }
 
+void Session::keep_controls_off_the_banner() {
+    // The band is kept free whether or not a banner shows, so nothing moves when one loads.
+    const AdLayout ad = ad_layout(glm::vec2(engine_->screen_size()));
+    engine_->service<EventSystem>().set_safe_insets({0.0f, 0.0f, ad.banner_max.y - ad.banner_min.y, 0.0f});
+}
+
 void Session::frame(float dt) {
+    keep_controls_off_the_banner();
     auto& ads = engine_->service<AdSdk>();
     ads.real_frame(dt);
     if (!ads.full_screen_ad_showing()) engine_->frame(dt);

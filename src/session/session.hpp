@@ -69,6 +69,9 @@ public:
     UiHints ui_hints();
 
 private:
+    // The ad banner's band is a bottom safe area of the interface.
+    void keep_controls_off_the_banner();
+
     std::filesystem::path data_dir_;
     bool folder_in_use_ = false;
     std::unique_ptr<Engine> engine_;

@@ -1,6 +1,8 @@
 // The portrait game screen inside windows of every shape, and the way back from window pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "render/letterbox.hpp"
 
 namespace fr {
@@ -43,6 +45,33 @@ TEST(Letterbox, MapsWindowPixelsToGamePixelsAndBack) {
     // GL counts viewport rows from the bottom.
     const Letterbox tall = Letterbox::fit({720, 2000}, {720, 1280});
     EXPECT_EQ(tall.gl_viewport({720, 2000}), glm::ivec4(0, 360, 720, 1280));
+}
+
+TEST(Letterbox, TheScreenGrowsInHeightWithTheWindowFrom16By9To21By9) {
+    struct Case {
+        glm::ivec2 window, screen;
+    };
+    const Case cases[] = {
+        {{720, 1280}, {720, 1280}},    // 16:9
+        {{1080, 1920}, {720, 1280}},   // 16:9, larger
+        {{1082, 2402}, {720, 1598}},   // a 20:9 phone at DPR 2.625
+        {{360, 800}, {720, 1600}},     // 20:9
+        {{390, 844}, {720, 1558}},     // 19.5:9
+        {{720, 1680}, {720, 1680}},    // 21:9
+        {{720, 2400}, {720, 1680}},    // taller than 21:9: bars above and below
+        {{1920, 1080}, {720, 1280}},   // landscape: bars at the sides
+        {{0, 0}, {720, 1280}},         // minimised
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(screen_for_window(c.window, {720, 1280}), c.screen) << c.window.x << "x" << c.window.y;
+        // The window shows the whole screen: filled edge to edge from 16:9 to 21:9.
+        const Letterbox box = Letterbox::fit(c.window, c.screen);
+        const float aspect = static_cast<float>(c.window.y) / static_cast<float>(std::max(c.window.x, 1));
+        if (aspect >= 16.0f / 9.0f - 0.01f && aspect <= 21.0f / 9.0f + 0.01f) {
+            EXPECT_LE(box.offset.x, 1) << c.window.x << "x" << c.window.y;
+            EXPECT_LE(box.offset.y, 1) << c.window.x << "x" << c.window.y;
+        }
+    }
 }
 
 }  // namespace

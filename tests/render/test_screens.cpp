@@ -209,10 +209,11 @@ TEST(Screens, TheSteeringHintFadesAfterTheFirstDrag) {
                              "76 up 440 900\n";
     OffscreenGame g({"--seed", "5", "--input", script.string(), "--fps", "30"});
     ASSERT_TRUE(g.game().ok()) << g.game().error();
-    // The caption's dark outline, which nothing else in that band of the deck shows.
+    // The caption's dark outline (the hint sits above the banner's band), which nothing else in that band
+    // of the deck shows.
     const auto outline = [&] {
         int n = 0;
-        for (int y = 1090; y < 1130; ++y) {
+        for (int y = 1025; y < 1065; ++y) {
             for (int x = 120; x < 600; ++x) n += luminance(glm::vec3(g.picture().at(x, y))) < 90 ? 1 : 0;
         }
         return n;

@@ -4,7 +4,8 @@
 //
 // Prints the bytes transferred for the page, script and wasm (gzip, as served), the time from
 // navigation to the first frame, and the frame rate and page-side milliseconds per frame of a level-50
-// track, at the phone's pixel density and at one device pixel per CSS pixel.
+// track, at the phone's pixel density and at one device pixel per CSS pixel, with the 3D scene's render
+// scale chosen by then.
 import { frames, open, phone, start, state, tapControl, waitFor } from "./lib/harness.mjs";
 
 const browser = await start();
@@ -43,7 +44,7 @@ try {
       const b = await state(page);
       const fps = ((b.frame - a.frame) * 1000) / (Date.now() - t);
       console.log(`level ${b.level}, ${what}, canvas ${b.canvas.join("x")}: ${fps.toFixed(1)} frames/s, ` +
-        `page-side ${b.cpuMs.toFixed(2)} ms per frame`);
+        `page-side ${b.cpuMs.toFixed(2)} ms per frame, 3D scene at ${b.sceneScale.toFixed(2)} px per CSS px`);
     };
     await measure("start screen");
     await tapControl(page, "TapToStart");

@@ -716,8 +716,11 @@ def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=(0.5, 0.5), stret
 
 
 def ui(name, pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=(0.5, 0.5), stretch=False, image=None,
-       text=None, extra=None, children=None, active=None):
+       text=None, extra=None, children=None, active=None, safe=False):
     comps = [rect(pos, size, anchor, pivot, stretch)]
+    if safe:
+        # Laid out in the canvas's safe rectangle: clear of the ad banner's band.
+        comps.append(comp("SafeArea"))
     if image is not None:
         comps.append(comp("Image", **image))
     if text is not None:
@@ -727,21 +730,21 @@ def ui(name, pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=(0.5, 0.5), s
 
 
 def label(name, caption, pos=(0, 0), size=(400, 80), font_size=40, color="#ffffff", anchor=(0.5, 0.5),
-          align=None):
+          align=None, safe=False):
     t = {"text": caption, "fontSize": font_size, "color": color}
     if align is not None:
         t["alignment"] = align
-    return ui(name, pos, size, anchor=anchor, text=t)
+    return ui(name, pos, size, anchor=anchor, text=t, safe=safe)
 
 
 def button(name, operation, caption=None, pos=(0, 0), size=(320, 100), sprite="button", color="#ffffff",
-           anchor=(0.5, 0.5), pivot=(0.5, 0.5), extra=None, children=None, font_size=40, stretch=False):
+           anchor=(0.5, 0.5), pivot=(0.5, 0.5), extra=None, children=None, font_size=40, stretch=False, safe=False):
     kids = list(children or [])
     if caption is not None:
         kids.append(label("Caption", caption, size=size, font_size=font_size))
     return ui(name, pos, size, anchor=anchor, pivot=pivot, stretch=stretch, image={"sprite": sprite, "color": color},
               extra=[comp("Button", onClickTargets=["/Canvas"], onClickCalls=["UIManager." + operation])]
-              + (extra or []), children=kids)
+              + (extra or []), children=kids, safe=safe)
 
 
 def switch(name, operation, pos):
@@ -780,34 +783,39 @@ def canvas():
         rateLink="https://play.google.com/store/apps/details?id=com.frostrungames.frostrun")
 
     deco = {"raycastTarget": False}
+    # The canvas keeps its 720 reference pixels across and grows in height with the screen (16:9 to 21:9).
+    # The top bar is one row: the gear on the left, the level in the middle, the money on the right, each
+    # clear of the others. Whatever must be seen or reached carries a SafeArea, so it stays above the ad
+    # banner's band; full-screen backdrops do not, so they still cover the whole screen.
     children = [
         # Full screen, drawn first: taps on the controls drawn above it reach them instead.
-        button("TapToStart", "TapToStartClicked", sprite="", color=[1, 1, 1, 0], stretch=True,
+        button("TapToStart", "TapToStartClicked", sprite="", color=[1, 1, 1, 0], stretch=True, safe=True,
                children=[
-                   label("Caption", "TAP TO START", (0, -260), (600, 90), font_size=56),
-                   ui("Hand", (0, -380), (110, 110), image=dict(sprite="hand", **deco)),
+                   # Kept near the bottom on a tall screen, clear of the runner.
+                   label("Caption", "TAP TO START", (0, 329), (600, 90), font_size=56, anchor=(0.5, 0)),
+                   ui("Hand", (0, 224), (100, 100), anchor=(0.5, 0), image=dict(sprite="hand", **deco)),
                ]),
-        label("LevelText", "Level 1", (0, -90), (420, 70), font_size=46, anchor=(0.5, 1)),
+        label("LevelText", "Level 1", (0, -90), (250, 70), font_size=46, anchor=(0.5, 1), safe=True),
         # Drawn above the panels' dimmers (the renderer's on-top hint), with the coins flying into it.
-        ui("MoneyHolder", (-24, -50), (230, 72), anchor=(1, 1), pivot=(1, 1),
+        ui("MoneyHolder", (-20, -50), (210, 72), anchor=(1, 1), pivot=(1, 1), safe=True,
            image=dict(sprite="money_panel", color=[0, 0, 0, 0.35], **deco),
            extra=[comp("MoneyCounter", caption="/Canvas/MoneyHolder/MoneyText",
                        count="/Canvas/MoneyHolder/MoneyCount", coinTarget="/Canvas/MoneyHolder/CoinTarget")],
            children=[
-               ui("CoinIcon", (-80, 0), (56, 56), image=dict(sprite="coin", color="#ffc61a", **deco)),
-               ui("CoinTarget", (-80, 0), (10, 10)),
-               label("MoneyText", "0", (28, 0), (150, 60), font_size=40, align=3),
-               label("MoneyCount", "", (28, 0), (150, 60), font_size=40, align=3),
+               ui("CoinIcon", (-70, 0), (56, 56), image=dict(sprite="coin", color="#ffc61a", **deco)),
+               ui("CoinTarget", (-70, 0), (10, 10)),
+               label("MoneyText", "0", (33, 0), (140, 60), font_size=40, align=3),
+               label("MoneyCount", "", (33, 0), (140, 60), font_size=40, align=3),
            ]),
-        ui("AllStartsUI", stretch=True, children=[
+        ui("AllStartsUI", stretch=True, safe=True, children=[
             button("Settings", "ShowSettingsPanelPanel", pos=(24, -50), size=(90, 90), sprite="gear",
                    anchor=(0, 1), pivot=(0, 1)),
-            ui("Hint", (0, 170), (640, 60), anchor=(0.5, 0),
+            ui("Hint", (0, 134), (640, 60), anchor=(0.5, 0),
                text={"text": "Drag left and right to steer", "fontSize": 34, "color": "#ffffff"},
                extra=[comp("SteeringHint")]),
         ]),
-        button("Rate", "openRateURL", "RATE US", pos=(24, 40), size=(200, 80), sprite="button_rate",
-               anchor=(0, 0), pivot=(0, 0), font_size=32),
+        button("Rate", "openRateURL", "RATE US", pos=(24, 16), size=(200, 80), sprite="button_rate",
+               anchor=(0, 0), pivot=(0, 0), font_size=32, safe=True),
         ui("BrainScaleGO", (24, 40), (70, 520), anchor=(0, 0.5), pivot=(0, 0.5), active=False,
            image=dict(sprite="gauge_frame", **deco), children=[
                ui("BrainScale", (0, 0), (50, 490), image=dict(
@@ -818,13 +826,13 @@ def canvas():
            ]),
         ui("Turbo", (0, 300), (360, 120), active=False, image=dict(sprite="turbo_badge", **deco), children=[
             label("Caption", "TURBO!", size=(360, 120), font_size=64, color="#e8f8ff")]),
-        ui("ProgressHolder", (0, 300), (560, 60), anchor=(0.5, 0), active=False,
+        ui("ProgressHolder", (0, 198), (560, 60), anchor=(0.5, 0), active=False, safe=True,
            image=dict(sprite="progress_back", color=[0, 0, 0, 0.4], **deco), children=[
                ui("ProgressImage", (0, 0), (540, 44), active=False, image=dict(
                    sprite="progress_fill", color="#ffb000", fillMethod=0, fillOrigin=0, fillAmount=0.5,
                    **deco)),
            ]),
-        ui("StreakText", (0, 430), (320, 110), anchor=(0.5, 0), active=False,
+        ui("StreakText", (0, 328), (320, 110), anchor=(0.5, 0), active=False, safe=True,
            text={"text": "", "fontSize": 76, "color": "#ffffff"}),
         ui("GameOverLostPanel", stretch=True, active=False, image={"sprite": "", "color": [0.04, 0.07, 0.14, 0.78]},
            extra=[comp("PanelIntro")],
@@ -841,7 +849,7 @@ def canvas():
            children=[
                ui("Rays", (0, 160), (720, 720), image=dict(sprite="rays", color=[1, 1, 1, 0.25], **deco),
                   extra=[comp("RayRotateAnimation", rotSpeed=0.05)]),
-               label("Title", "LEVEL COMPLETE!", (0, 470), (660, 110), font_size=66),
+               label("Title", "LEVEL COMPLETE!", (0, 465), (660, 96), font_size=66),
                label("StageMoney", "0", (0, 380), (400, 70), font_size=48, color="#ffd54a"),
                ui("LuckWheel", (0, 140), (540, 300), image={"sprite": "wheel_bands"},
                   extra=[comp("Button", onClickTargets=["/Canvas"], onClickCalls=["UIManager.LuckWheelClikced"])],
@@ -881,7 +889,7 @@ def canvas():
         ]),
     ]
     return obj("Canvas", layer=UI_LAYER, components=[
-        comp("Canvas", referenceResolution=[720, 1280], matchWidthOrHeight=0.5), manager], children=children)
+        comp("Canvas", referenceResolution=[720, 1280], matchWidthOrHeight=0), manager], children=children)
 
 
 # ------------------------------------------------------------------------------------------ main scene

@@ -1,5 +1,6 @@
 #include "engine/ui/canvas.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -77,9 +78,11 @@ glm::vec2 Canvas::screen_size() const {
 
 void Canvas::set_screen_size(glm::vec2 screen) {
     screen = safe_screen(screen);
+    glm::vec4 insets = engine().service<EventSystem>().safe_insets();
+    for (int i = 0; i < 4; ++i) insets[i] = std::isfinite(insets[i]) ? std::max(insets[i], 0.0f) : 0.0f;
     const glm::vec2 old = screen_size();
-    if (screen == old) return;
-    const bool resized = size_for(screen) != size_for(old);
+    if (screen == old && insets == insets_) return;
+    const bool resized = size_for(screen) != size_for(old) || insets != insets_;
     std::vector<std::pair<RectTransform*, glm::vec2>> kept;
     if (resized) {
         std::vector<RectTransform*> rects;
@@ -88,7 +91,19 @@ void Canvas::set_screen_size(glm::vec2 screen) {
         for (auto* r : rects) kept.emplace_back(r, r->anchored_position());
     }
     screen_ = screen;
+    insets_ = insets;
     for (auto& [rect, position] : kept) rect->set_anchored_position(position);
+}
+
+LocalRect Canvas::safe_rect() const {
+    const glm::vec2 s = screen_size();
+    const glm::vec2 size = size_for(s);
+    const float k = scale_factor(s);
+    // top, right, bottom, left in screen pixels -> reference units
+    const glm::vec2 low = glm::vec2(insets_.w, insets_.z) / k;
+    const glm::vec2 high = glm::vec2(insets_.y, insets_.x) / k;
+    const glm::vec2 free = glm::max(size - low - high, glm::vec2(0.0f));
+    return {-0.5f * size + glm::min(low, size), free};
 }
 
 bool Canvas::is_root() const {

@@ -15,6 +15,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/component.hpp"
+#include "engine/ui/rect_transform.hpp"
 
 namespace fr {
 
@@ -35,9 +36,12 @@ public:
 
     // The screen the elements are currently laid out for (the event system's screen until set).
     glm::vec2 screen_size() const;
-    // Lays the canvas out for another screen; every element keeps its anchored position.
+    // Lays the canvas out for another screen, with the event system's current safe insets; every element
+    // keeps its anchored position (so one anchored to an edge of the safe rectangle follows that edge).
     void set_screen_size(glm::vec2 screen);
     glm::vec2 size() const { return size_for(screen_size()); }
+    // The part of the canvas rectangle (canvas space) that the safe insets leave free.
+    LocalRect safe_rect() const;
 
     // No Canvas above this one.
     bool is_root() const;
@@ -50,6 +54,7 @@ private:
     float safe_match() const;
 
     mutable glm::vec2 screen_{0.0f};  // 0 until first needed
+    glm::vec4 insets_{0.0f};          // screen pixels: top, right, bottom, left
     mutable bool warned_ = false;
 };
 

@@ -39,6 +39,10 @@ public:
 
     glm::vec2 screen_size() const;
     void set_screen_size(glm::vec2 size) { screen_override_ = size; }
+    // Screen pixels along each edge that controls must keep clear of (top, right, bottom, left); the
+    // elements that carry a SafeArea lay out inside them.
+    glm::vec4 safe_insets() const { return safe_insets_; }
+    void set_safe_insets(glm::vec4 insets) { safe_insets_ = insets; }
 
     // Selects the button's object and runs its bindings, if it is clickable. Returns whether it clicked.
     bool click(Button& button);
@@ -64,6 +68,7 @@ private:
     Ref<Button> pressed_;
     bool pointer_over_ui_ = false;
     std::optional<glm::vec2> screen_override_;
+    glm::vec4 safe_insets_{0.0f};
     std::vector<Ref<Canvas>> canvases_;
     std::set<std::string, std::less<>> warned_names_;
 };

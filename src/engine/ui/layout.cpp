@@ -3,8 +3,12 @@
 #include <cmath>
 
 #include "engine/core/engine.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/safe_area.hpp"
 
 namespace fr {
 
@@ -54,7 +58,10 @@ struct Walk {
         for (GameObject* child : parent.children()) {
             if (!child->active_in_hierarchy()) continue;
             glm::vec2 size{0.0f};
-            if (auto* rect = child->get_component<RectTransform>()) element(*child, *rect, parent_size, size);
+            if (auto* rect = child->get_component<RectTransform>()) {
+                const bool safe = &parent == &canvas.game_object() && child->get_component<SafeArea>();
+                element(*child, *rect, safe ? canvas.safe_rect().size : parent_size, size);
+            }
             children(*child, size);
         }
     }
@@ -75,6 +82,34 @@ std::vector<UiElement> layout(Canvas& canvas, glm::vec2 screen) {
     const glm::vec2 s = canvas.screen_size();
     Walk walk{canvas, s, canvas.scale_factor(s), canvas.transform().world_to_local(), out};
     walk.children(canvas.game_object(), canvas.size());
+    return out;
+}
+
+namespace {
+
+bool stretched(const RectTransform& rect) {
+    return rect.anchorMin == glm::vec2(0.0f) && rect.anchorMax == glm::vec2(1.0f);
+}
+
+}  // namespace
+
+std::vector<UiElement> shown_controls(Canvas& canvas, glm::vec2 screen) {
+    std::vector<UiElement> out;
+    for (const UiElement& e : layout(canvas, screen)) {
+        const GameObject& object = *e.object;
+        const auto* image = object.get_component<Image>();
+        if (stretched(*e.rect)) {
+            if (image && image->color.a > 0.0f) {
+                // A full-screen panel: everything drawn before it is backdrop now.
+                out.clear();
+            }
+            continue;
+        }
+        const auto* text = object.get_component<Text>();
+        const bool caption = text && !text->text.empty();
+        const bool panel = image && object.parent() == &canvas.game_object();
+        if (object.get_component<Button>() || caption || panel) out.push_back(e);
+    }
     return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/safe_area.hpp"
 
 namespace fr {
 
@@ -40,12 +41,20 @@ LocalRect RectTransform::rect_in(glm::vec2 parent_size) const {
     return {-pivot * size, size};
 }
 
+LocalRect RectTransform::layout_parent_rect() const {
+    const GameObject* parent = game_object().parent();
+    if (parent && game_object().get_component<SafeArea>()) {
+        if (auto* canvas = parent->get_component<Canvas>(); canvas && canvas->is_root()) return canvas->safe_rect();
+    }
+    return parent_rect_of(parent);
+}
+
 LocalRect RectTransform::rect() const {
-    return rect_in(parent_rect_of(game_object().parent()).size);
+    return rect_in(layout_parent_rect().size);
 }
 
 glm::vec2 RectTransform::anchor_point() const {
-    const LocalRect parent = parent_rect_of(game_object().parent());
+    const LocalRect parent = layout_parent_rect();
     return parent.min + parent.size * glm::mix(anchorMin, anchorMax, pivot);
 }
 

@@ -53,6 +53,9 @@ public:
     LocalRect rect_in(glm::vec2 parent_size) const;
     // The anchor point in the parent's local space.
     glm::vec2 anchor_point() const;
+    // The rectangle this element is anchored in: its parent's, or the canvas's safe rectangle for an
+    // element with a SafeArea directly under a root canvas.
+    LocalRect layout_parent_rect() const;
     // The root canvas this element belongs to, if any.
     Canvas* canvas() const;
 

@@ -5,6 +5,7 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/safe_area.hpp"
 #include "engine/ui/text.hpp"
 
 namespace fr {
@@ -15,6 +16,7 @@ void register_ui_types(TypeRegistry& registry) {
     registry.add<Image>();
     registry.add<Text>();
     registry.add<Button>();
+    registry.add<SafeArea>();
 }
 
 }  // namespace fr

@@ -39,6 +39,9 @@ glm::ivec2 default_window_size() {
 
 WindowGame::WindowGame(const Options& options, const WindowOptions& window, std::uint64_t seed) {
     dt_ = 1.0f / static_cast<float>(options.fps);
+    // A replayed or recorded script keeps the screen it names, so it lines up with a headless replay.
+    reference_screen_ = {options.screen_width, options.screen_height};
+    screen_follows_window_ = options.input_script.empty() && options.record_script.empty();
     // Baking the font's glyphs takes a while; it needs no GL, so it runs while the window opens.
     std::string font_problem;
     auto font_job = std::async(
@@ -111,6 +114,7 @@ void WindowGame::route(const SDL_Event& event, bool& open) {
 bool WindowGame::frame(bool draw) {
     Engine& engine = session_->engine();
     const glm::ivec2 drawable = window_->drawable_size();
+    if (screen_follows_window_) engine.set_screen_size(screen_for_window(drawable, reference_screen_));
     box_ = Letterbox::fit(drawable, engine.screen_size());
     input_.set_geometry(box_, window_->window_size(), drawable);
     bool open = true;

@@ -74,6 +74,8 @@ private:
     InputRecorder recorder_;
     WindowInput input_;
     Letterbox box_;
+    glm::ivec2 reference_screen_{720, 1280};
+    bool screen_follows_window_ = true;
     float dt_ = 1.0f / 60.0f;
     double game_ms_ = 0, draw_ms_ = 0;
 };

@@ -16,6 +16,7 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/layout.hpp"
+#include "render/game_view.hpp"
 
 namespace {
 
@@ -48,8 +49,9 @@ EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void*) {
 extern "C" {
 
 // {"frame", "time", "timeScale", "paused", "replaying", "screen": [w, h], "canvas": [w, h], "level",
-//  "cpuMs", "frameIntervalMs", "score", "unsaved"}: cpuMs and frameIntervalMs are means over the last
-//  120 frames; score is the stored money text, unsaved whether changes still wait for local storage.
+//  "cpuMs", "frameIntervalMs", "score", "unsaved", "sceneScale"}: cpuMs and frameIntervalMs are means
+//  over the last 120 frames; score is the stored money text, unsaved whether changes still wait for local
+//  storage; sceneScale the 3D scene's pixels per CSS pixel.
 EMSCRIPTEN_KEEPALIVE const char* fr_web_state() {
     if (!game) return answer(nullptr);
     fr::Engine& engine = game->engine();
@@ -64,7 +66,8 @@ EMSCRIPTEN_KEEPALIVE const char* fr_web_state() {
                    {"cpuMs", game->stats().mean(game->stats().cpu_ms)},
                    {"frameIntervalMs", game->stats().mean(game->stats().interval_ms)},
                    {"score", engine.prefs().get_string("score", "")},
-                   {"unsaved", engine.prefs().unsaved()}});
+                   {"unsaved", engine.prefs().unsaved()},
+                   {"sceneScale", game->render_scale().scale()}});
 }
 
 // Writes the pending preference changes now: the page calls it on pagehide.
@@ -97,6 +100,32 @@ EMSCRIPTEN_KEEPALIVE const char* fr_web_control(const char* name) {
         }
     }
     return answer(nullptr);
+}
+
+// What the player sees and presses now (fr::shown_controls), for the layout checks, in CSS pixels from
+// the canvas's top-left: {"banner": {"x", "y", "width", "height"}, "controls": [{"name", "path", "x",
+// "y", "width", "height"}]}, where path names the object's ancestors ("Canvas/Window/Title").
+EMSCRIPTEN_KEEPALIVE const char* fr_web_layout() {
+    if (!game) return answer(nullptr);
+    fr::Engine& engine = game->engine();
+    auto& events = engine.service<fr::EventSystem>();
+    const auto css_rect = [&](glm::vec2 min, glm::vec2 max) {
+        const glm::vec2 lo = game->input().map().to_css(min), hi = game->input().map().to_css(max);
+        return nlohmann::json{{"x", lo.x}, {"y", lo.y}, {"width", hi.x - lo.x}, {"height", hi.y - lo.y}};
+    };
+    const fr::AdLayout ad = fr::ad_layout(glm::vec2(engine.screen_size()));
+    nlohmann::json controls = nlohmann::json::array();
+    for (fr::Canvas* canvas : events.canvases()) {
+        for (const fr::UiElement& e : fr::shown_controls(*canvas, events.screen_size())) {
+            std::string path = e.object->name();
+            for (const fr::GameObject* o = e.object->parent(); o; o = o->parent()) path = o->name() + "/" + path;
+            nlohmann::json c = css_rect(e.screen_min, e.screen_max);
+            c["name"] = e.object->name();
+            c["path"] = path;
+            controls.push_back(std::move(c));
+        }
+    }
+    return answer({{"banner", css_rect(ad.banner_min, ad.banner_max)}, {"controls", std::move(controls)}});
 }
 
 // How many log lines so far are exactly this text.

@@ -96,6 +96,7 @@ void WebGame::fit_canvas() {
     web::set_canvas_pixels(pixels);
     canvas_pixels_ = pixels;
     if (!replay_ || input_.live()) session_->engine().set_screen_size(live_screen(pixels, options_));
+    render_scale_.set_device_pixel_ratio(static_cast<float>(ratio));
     ScreenMap map;
     map.pixel_ratio = static_cast<float>(ratio);
     map.box = Letterbox::fit(pixels, session_->engine().screen_size());
@@ -103,9 +104,7 @@ void WebGame::fit_canvas() {
 }
 
 glm::ivec2 live_screen(glm::ivec2 canvas, const Options& options) {
-    const int width = options.screen_width;
-    const double tall = static_cast<double>(width) * canvas.y / std::max(canvas.x, 1);
-    return {width, std::max(options.screen_height, static_cast<int>(std::lround(tall)))};
+    return screen_for_window(canvas, {options.screen_width, options.screen_height});
 }
 
 double WebGame::FrameStats::mean(const std::array<double, kFrames>& values) const {
@@ -140,7 +139,8 @@ void WebGame::step(float dt) {
 void WebGame::tick(double now_ms) {
     if (hidden_) return;
     const double tick_start = emscripten_get_now();
-    if (last_tick_ms_) stats_.interval_ms[stats_.next] = now_ms - *last_tick_ms_;
+    const double interval_ms = last_tick_ms_ ? now_ms - *last_tick_ms_ : 0.0;  // 0: no previous frame
+    if (last_tick_ms_) stats_.interval_ms[stats_.next] = interval_ms;
     last_tick_ms_ = now_ms;
     fit_canvas();
     float drawn_dt = 0.0f;
@@ -157,9 +157,11 @@ void WebGame::tick(double now_ms) {
         step(drawn_dt);
     }
     if (view_->ready) {
+        view_->view.set_scene_fraction(render_scale_.fraction());
         view_->view.draw(session_->engine(), canvas_pixels_, input_.map().box, drawn_dt, session_->ui_hints());
     }
     stats_.cpu_ms[stats_.next] = emscripten_get_now() - tick_start;
+    if (!replaying()) render_scale_.frame(interval_ms, stats_.cpu_ms[stats_.next]);
     stats_.next = (stats_.next + 1) % FrameStats::kFrames;
     stats_.count = std::min(stats_.count + 1, FrameStats::kFrames);
     if (!first_frame_marked_) {

@@ -8,11 +8,13 @@
 //   the page's own input is ignored until the script has ended, then the page plays live. A fast replay
 //   (tests, demos) runs several of those frames per animation frame and draws the last; the run is the
 //   same, only sooner.
-// - The game screen is 720 pixels wide (--screen's width) and as tall as the canvas's shape asks, but
-//   never shorter than --screen's height (1280): a phone held upright is filled edge to edge, a wider
-//   shape (a tablet, a phone on its side) shows the portrait game letterboxed, as the desktop window
-//   does. A replay keeps --screen exactly, so the script's coordinates mean what they meant when
+// - The game screen is 720 pixels wide (--screen's width) and as tall as the canvas's shape asks, from
+//   --screen's height (1280) up to 21:9 (screen_for_window, as the desktop window sizes it): a phone held
+//   upright is filled edge to edge, a wider shape (a tablet, a phone on its side) shows the portrait game
+//   letterboxed. A replay keeps --screen exactly, so the script's coordinates mean what they meant when
 //   recorded. Canvas pixels map to the game screen through the same Letterbox the renderer draws with.
+// - The 3D scene is drawn at RenderScale's choice (at most 2 pixels per CSS pixel, lower while frames
+//   run long), the interface at the canvas's full resolution.
 // - A hidden page runs no frames (the game pauses, the sound too) and lifts any held finger or key; on
 //   its return the clock restarts, so the time away never reaches the game.
 #pragma once
@@ -26,6 +28,7 @@
 #include "hosts/web/web_input.hpp"
 #include "engine/core/engine.hpp"
 #include "session/session.hpp"
+#include "render/render_scale.hpp"
 #include "engine/input/script.hpp"
 
 namespace fr {
@@ -50,6 +53,7 @@ public:
     bool paused() const { return hidden_; }
     bool replaying() const { return replay_.has_value() && !input_.live(); }
     glm::ivec2 canvas_pixels() const { return canvas_pixels_; }
+    const RenderScale& render_scale() const { return render_scale_; }
 
     // The last frames' page-side cost (game frame and draw calls, ms) and the time between frames (ms).
     struct FrameStats {
@@ -74,6 +78,7 @@ private:
     std::optional<double> last_ms_;
     std::optional<double> last_tick_ms_;
     FrameStats stats_;
+    RenderScale render_scale_;
     bool hidden_ = false;
     bool fast_replay_ = false;
     bool first_frame_marked_ = false;

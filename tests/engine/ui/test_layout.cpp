@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "engine/ui/layout.hpp"
+#include "engine/ui/safe_area.hpp"
 #include "ui_fixture.hpp"
 
 namespace fr::test {
@@ -90,6 +91,44 @@ TEST_F(LayoutTest, RectanglesFollowAnchorsPivotSizeAndScaleAtTwoScreens) {
     ASSERT_EQ(at_a.size(), 6u);
     EXPECT_EQ(at_a[4].object->name(), "panel");
     EXPECT_EQ(at_a[5].object->name(), "cornerOfPanel");
+}
+
+TEST_F(LayoutTest, ElementsWithASafeAreaKeepClearOfTheInsetsAndBackdropsDoNot) {
+    Canvas& canvas = make_canvas();
+    canvas.matchWidthOrHeight = 0.0f;
+    GameObject& root = canvas.game_object();
+    element("backdrop", root, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    element("bottomLeft", root, {0, 0}, {0, 0}, {0, 0}, {20, 10}, {200, 80})
+        .game_object().add_component<SafeArea>();
+    GameObject& safe = element("safePanel", root, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}).game_object();
+    safe.add_component<SafeArea>();
+    element("hint", safe, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 30}, {400, 60});
+
+    const struct {
+        glm::vec2 screen;
+        glm::vec4 insets;  // top, right, bottom, left (screen pixels)
+        glm::vec2 bottom_left_min, hint_min, safe_max;
+    } cases[] = {
+        {{720, 1280}, {0, 0, 0, 0}, {20, 1190}, {160, 1190}, {720, 1280}},
+        {{720, 1280}, {0, 0, 102, 0}, {20, 1088}, {160, 1088}, {720, 1178}},
+        {{1440, 3200}, {40, 0, 204, 0}, {40, 2816}, {320, 2816}, {1440, 2996}},  // twice the scale
+    };
+    for (const auto& c : cases) {
+        events().set_safe_insets(c.insets);
+        const auto shown = layout(canvas, c.screen);
+        const UiElement* backdrop = find(shown, "backdrop");
+        const UiElement* bottom_left = find(shown, "bottomLeft");
+        const UiElement* hint = find(shown, "hint");
+        const UiElement* panel = find(shown, "safePanel");
+        ASSERT_TRUE(backdrop && bottom_left && hint && panel);
+        EXPECT_EQ(backdrop->screen_max, c.screen) << "the backdrop still covers the whole screen";
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_NEAR(bottom_left->screen_min[i], c.bottom_left_min[i], 1e-2f) << c.insets.z;
+            EXPECT_NEAR(hint->screen_min[i], c.hint_min[i], 1e-2f) << c.insets.z;
+            EXPECT_NEAR(panel->screen_max[i], c.safe_max[i], 1e-2f) << c.insets.z;
+        }
+        EXPECT_NEAR(panel->screen_min.y, c.insets.x, 1e-2f);
+    }
 }
 
 TEST_F(LayoutTest, AnchoredPositionIsLocalPositionRelativeToTheAnchorPoint) {
