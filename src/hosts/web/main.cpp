@@ -47,7 +47,7 @@ EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void*) {
 
 extern "C" {
 
-// {"frame", "time", "timeScale", "paused", "replaying", "screen": [w, h], "canvas": [w, h], "level",
+// {"frame", "time", "timeScale", "paused", "contextLost", "replaying", "screen": [w, h], "canvas": [w, h], "level",
 //  "cpuMs", "frameIntervalMs", "score", "unsaved"}: cpuMs and frameIntervalMs are means over the last
 //  120 frames; score is the stored money text, unsaved whether changes still wait for local storage.
 EMSCRIPTEN_KEEPALIVE const char* fr_web_state() {
@@ -57,6 +57,7 @@ EMSCRIPTEN_KEEPALIVE const char* fr_web_state() {
                    {"time", engine.time()},
                    {"timeScale", engine.time_scale()},
                    {"paused", game->paused()},
+                   {"contextLost", game->context_lost()},
                    {"replaying", game->replaying()},
                    {"screen", {engine.screen_size().x, engine.screen_size().y}},
                    {"canvas", {game->canvas_pixels().x, game->canvas_pixels().y}},

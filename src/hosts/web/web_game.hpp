@@ -15,6 +15,8 @@
 //   recorded. Canvas pixels map to the game screen through the same Letterbox the renderer draws with.
 // - A hidden page runs no frames (the game pauses, the sound too) and lifts any held finger or key; on
 //   its return the clock restarts, so the time away never reaches the game.
+// - A lost WebGL context (the browser reclaiming memory, a switch away on a phone) pauses the game the
+//   same way; once the browser restores it the renderer is built again and play resumes where it was.
 #pragma once
 
 #include <array>
@@ -47,7 +49,10 @@ public:
     void tick(double now_ms);
     void set_hidden(bool hidden);
 
-    bool paused() const { return hidden_; }
+    bool paused() const { return hidden_ || context_lost_; }
+    bool context_lost() const { return context_lost_; }
+    void lose_context();
+    void restore_context();
     bool replaying() const { return replay_.has_value() && !input_.live(); }
     glm::ivec2 canvas_pixels() const { return canvas_pixels_; }
 
@@ -75,6 +80,7 @@ private:
     std::optional<double> last_tick_ms_;
     FrameStats stats_;
     bool hidden_ = false;
+    bool context_lost_ = false;
     bool fast_replay_ = false;
     bool first_frame_marked_ = false;
     struct View;
