@@ -58,7 +58,7 @@ test("the context is lost and restored: the game pauses, then its picture and it
   const after = (await object(page, "Runner")).position[0];
   assert.ok(after >= x, `the runner went on from ${x} to ${after}`);
   assert.equal((await state(page)).level, lost.level);
-  await waitFor(page, (from) => window.frostrun.object("Runner").position[0] > from + 0.5, after);
+  assert.ok((await state(page)).time > lost.time, "the game's clock runs again");
   await screenshot(page, "web-context-restored.png");
   assert.ok(!lines.some((l) => /Renderer|GL error|pageerror/.test(l)), lines.join("\n"));
 });

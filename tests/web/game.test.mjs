@@ -72,14 +72,15 @@ test("when the steering finger lifts while another stays down, that one steers o
   await frames(page, 1);
   await touch("touchStart", [first, second]);
   await frames(page, 1);
-  await touch("touchEnd", [second]);  // the first lifts, the second stays
+  await touch("touchEnd", [first]);  // the first lifts, the second stays down
   await frames(page, 1);
-  const held = (await object(page, "Character")).local[0];
+  const held = (await object(page, "Character"))?.local[0];
   let moved = 0;
   for (let i = 1; i <= 6 && moved <= 0.01; ++i) {
     await touch("touchMove", [{ ...second, x: second.x + 8 * i }]);
     await frames(page, 1);
-    moved = (await object(page, "Character")).local[0] - held;
+    const character = await object(page, "Character");
+    if (character) moved = character.local[0] - held;
   }
   await touch("touchEnd", []);
   await cdp.detach();
