@@ -27,7 +27,7 @@ test("a bar follows the download up to the first frame", async () => {
   });
   await page.goto(browser.url);
   // Part of the way: some bytes are in, the bar is partly filled.
-  await waitFor(page, () => window.frostrunPage.loadedBytes > 0);
+  await waitFor(page, () => window.frostrunPage.loadedBytes > 400 * 1024);
   const width = await page.evaluate(() => parseFloat(document.querySelector("#loading div").style.width));
   assert.ok(width > 0 && width < 100, `the bar is at ${width} %`);
   await screenshot(page, "web-loading.png");
