@@ -19,6 +19,8 @@ console.log(`the page's files (${fs.readdirSync(buildDir).length}), gzip: ${(ser
 
 const browser = await start({ options: { serviceWorkers: "block" } });
 try {
+  // Routing turns the browser's HTTP cache off; the page loads only this machine's files here anyway.
+  await browser.context.unrouteAll();
   const page = browser.context.pages()[0] || (await browser.context.newPage());
   let transferred = {};
   page.on("response", async (response) => {
