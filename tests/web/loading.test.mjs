@@ -38,22 +38,25 @@ test("a bar follows the download up to the first frame", async () => {
 });
 
 test("a failed download says why and offers Retry, which loads the game", async () => {
-  for (const [name, route, words] of [
-    ["404", (r) => r.fulfill({ status: 404, body: "not found" }), /answered 404/],
-    ["network", (r) => r.abort("internetdisconnected"), /network is not reachable|could not be/],
+  const hold = (ms) => (r) => new Promise((done) => setTimeout(done, ms)).then(() => r.fulfill({ status: 200, body: "" })).catch(() => {});
+  for (const [name, file, route, words] of [
+    ["404", "index.wasm", (r) => r.fulfill({ status: 404, body: "not found" }), /answered 404/],
+    ["network", "index.wasm", (r) => r.abort("internetdisconnected"), /network is not reachable/],
     // Held past the page's stall limit (?stall=MS), then sent.
-    ["stall", (r) => new Promise((done) => setTimeout(done, 2500)).then(() => r.fulfill({ status: 200, body: "" })).catch(() => {}), /stalled/],
+    ["stall", "index.wasm", hold(2500), /the download stalled/],
+    // The runtime's script itself never arrives: the page's watchdog gives up on it.
+    ["script", "index.js", hold(12000), /stopped loading/],
   ]) {
     const page = await browser.context.newPage();
-    await page.route("**/index.wasm", route);
-    await page.goto(browser.url + (name === "stall" ? "?stall=500" : ""));
+    await page.route("**/" + file, route);
+    await page.goto(browser.url + (name === "stall" || name === "script" ? "?stall=500" : ""), { waitUntil: "commit" });
     await waitFor(page, () => window.frostrunPage.failure !== null);
     assert.match(await failure(page), words, name);
     assert.equal(await shown(page, "retry"), true, name);
     assert.equal(await shown(page, "loading"), false, name);
     if (name === "404") {
       await screenshot(page, "web-load-failed.png");
-      await page.unroute("**/index.wasm");
+      await page.unroute("**/" + file);
       await page.locator("#retry").tap();
       await waitFor(page, () => window.frostrunPage && window.frostrunPage.firstFrameMs !== null);
       assert.equal(await failure(page), null);
