@@ -1,8 +1,22 @@
-# The browser build's page: index.html, index.js and index.wasm with the game's data packed in.
+# The browser build's page: index.html, index.js and index.wasm with the game's data packed in, staged
+# with the manifest, the icons and the offline worker into FROSTRUN_WEB_PAGE_DIR (only the page's own
+# files, so what is served is exactly the game and never this build tree).
 set(FROSTRUN_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf CACHE FILEPATH "The interface font")
 if(NOT EXISTS ${FROSTRUN_FONT})
   message(FATAL_ERROR "The interface font ${FROSTRUN_FONT} is missing (scripts/setup installs it)")
 endif()
+
+set(FROSTRUN_WEB_PAGE_DIR ${CMAKE_BINARY_DIR}/page CACHE PATH "Where the page's files are staged")
+find_program(FROSTRUN_NODE NAMES node nodejs REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# Only the outlines of the characters the game bakes go into the download.
+set(web_font ${CMAKE_BINARY_DIR}/font/DejaVuSans-Bold.ttf)
+add_custom_command(OUTPUT ${web_font}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/font/subset_font.py ${FROSTRUN_FONT} ${web_font}
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/font/subset_font.py ${FROSTRUN_FONT}
+    COMMENT "Keeping the font's outlines the game bakes")
+add_custom_target(frostrun_web_font DEPENDS ${web_font})
 
 set(web_dir ${CMAKE_SOURCE_DIR}/src/hosts/web)
 add_executable(frostrun_web ${web_dir}/main.cpp)
@@ -22,9 +36,18 @@ target_link_options(frostrun_web PRIVATE
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS,addRunDependency,removeRunDependency
     "SHELL:--shell-file ${shell}"
     "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/data@/data"
-    "SHELL:--embed-file ${FROSTRUN_FONT}@/data/fonts/DejaVuSans-Bold.ttf")
-set_property(TARGET frostrun_web APPEND PROPERTY LINK_DEPENDS ${shell})
+    "SHELL:--embed-file ${web_font}@/data/fonts/DejaVuSans-Bold.ttf")
+add_dependencies(frostrun_web frostrun_web_font)
+set_property(TARGET frostrun_web APPEND PROPERTY LINK_DEPENDS ${shell} ${web_font})
 
 # The packed data is read at link time; relink when any of it changes.
 file(GLOB_RECURSE data_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
 set_property(TARGET frostrun_web APPEND PROPERTY LINK_DEPENDS ${data_files})
+
+# The page's files, with the offline worker named for this build's content; run on every build (it
+# rewrites only what changed, so unchanged files keep their validators).
+add_custom_target(frostrun_web_page ALL
+    COMMAND ${FROSTRUN_NODE} ${web_dir}/stage.mjs --from ${CMAKE_BINARY_DIR} --to ${FROSTRUN_WEB_PAGE_DIR}
+    COMMENT "Staging the page into ${FROSTRUN_WEB_PAGE_DIR}"
+    VERBATIM)
+add_dependencies(frostrun_web_page frostrun_web)

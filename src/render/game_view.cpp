@@ -57,6 +57,15 @@ bool GameView::init(const std::vector<std::filesystem::path>& font_candidates, L
     return init(std::move(font), why, log, error);
 }
 
+bool GameView::rebuild_after_context_loss(std::string& error) {
+    ui_.forget_gl();
+    scene_.forget_gl();
+    scene_target_.forget();  // remade at its next use
+    const Font* font_ptr = font_ ? &*font_ : nullptr;
+    if (!ui_.init(font_ptr, error)) return false;
+    return scene_.init(font_ptr, ui_.atlas(), error);
+}
+
 void GameView::add_ads(const AdSdk& ads, glm::vec2 screen) {
     const AdLayout l = ad_layout(screen);
     const float u = screen.x / 720.0f;

@@ -59,6 +59,10 @@ public:
     bool init(std::optional<Font> font, const std::string& font_problem, Log& log, std::string& error);
     bool init(const std::vector<std::filesystem::path>& font_candidates, Log& log, std::string& error);
 
+    // After the GL context was lost and restored: drops the old context's names without deleting them
+    // and builds programs, buffers and textures again from what is kept here (the baked font's bitmap).
+    bool rebuild_after_context_loss(std::string& error);
+
     void draw(Engine& engine, glm::ivec2 drawable, const Letterbox& box, float real_dt, const UiHints& hints);
     // The 3D scene's resolution as a fraction of the viewport's pixels (1: drawn straight into the
     // window). Below 1 it is drawn offscreen and stretched; the interface is always drawn at full size.

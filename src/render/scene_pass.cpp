@@ -75,6 +75,16 @@ ScenePass::~ScenePass() {
     if (sky_vao_) glDeleteVertexArrays(1, &sky_vao_);
 }
 
+void ScenePass::forget_gl() {
+    plain_ = {};
+    effects_ = {};
+    sky_program_ = 0;
+    instance_vbo_ = sky_vao_ = sky_vbo_ = 0;
+    instance_capacity_ = 0;
+    meshes_.clear();
+    labels_.forget_gl();
+}
+
 bool ScenePass::build(Program& program, const std::string& vertex, const char* fragment, std::string& error) {
     program.id = gl::build_program(vertex.c_str(), fragment, error);
     if (!program.id) return false;

@@ -84,6 +84,9 @@ public:
 
     // The font and its atlas texture draw the labels in the world (none without a font).
     bool init(const Font* font, GLuint atlas, std::string& error);
+    // After the GL context was lost: forgets every GL name without deleting it (the context that made
+    // them is gone), so init can run again on the new one. Every GL name the pass keeps is dropped here.
+    void forget_gl();
     // Draws into the current framebuffer's viewport of this size (pixels).
     void draw(const SceneIndex& scene, glm::ivec2 viewport, float real_dt);
     // The eye the next frame shows, advancing the blend; draw() calls it, and a frame that is not drawn

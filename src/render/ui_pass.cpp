@@ -41,6 +41,11 @@ UiPass::~UiPass() {
     if (atlas_) glDeleteTextures(1, &atlas_);
 }
 
+void UiPass::forget_gl() {
+    for (GLuint& p : programs_) p = 0;
+    program_ = vao_ = vbo_ = atlas_ = 0;
+}
+
 bool UiPass::init(const Font* font, std::string& error) {
     font_ = font;
     // The fragment programs share one declaration of what the vertex program hands on.

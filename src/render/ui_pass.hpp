@@ -51,6 +51,8 @@ public:
 
     // The font may be null: labels are then left out (logged by the caller).
     bool init(const Font* font, std::string& error);
+    // Forgets the GL names without deleting them (the context that made them is lost), for init again.
+    void forget_gl();
 
     void begin(glm::vec2 screen);
     // These root canvases in drawing order (ascending sorting order, ties as given).

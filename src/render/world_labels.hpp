@@ -39,6 +39,8 @@ public:
 
     // `atlas` is the font's texture (the interface pass uploads it); without a font nothing draws.
     bool init(const Font* font, GLuint atlas, std::string& error);
+    // Forgets the GL names without deleting them (the context that made them is lost).
+    void forget_gl() { atlas_ = program_ = vao_ = vbo_ = 0; }
     // Draws into the current framebuffer with depth test, blending and no depth writes; returns the
     // glyphs drawn.
     std::size_t draw(const std::vector<Text*>& labels, const LabelView& view);

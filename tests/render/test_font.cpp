@@ -1,7 +1,11 @@
-// Labels laid out with the baked DejaVu Sans: alignment, wrapping, line breaks and UTF-8.
+// Labels laid out with the baked DejaVu Sans: alignment, wrapping, line breaks and UTF-8; and the
+// browser build's cut-down copy of the bold face, which must bake exactly as the whole font does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 
 #include "render/font.hpp"
 
@@ -95,6 +99,26 @@ TEST(Font, MissingOrBadFilesGiveAReason) {
     std::string error;
     EXPECT_FALSE(Font::load("no/such/font.ttf", error));
     EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+TEST(Font, TheBrowsersCutDownFontBakesAsTheWholeOne) {
+    const std::filesystem::path whole = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    const char* source = std::getenv("FROSTRUN_SOURCE_DIR");
+    if (!source || !std::filesystem::exists(whole)) GTEST_SKIP() << "needs the source folder and fonts-dejavu-core";
+    const auto cut = std::filesystem::temp_directory_path() / ("frostrun-font-" + std::to_string(getpid()) + ".ttf");
+    const std::string command = "python3 '" + std::string(source) + "/tools/font/subset_font.py' '" + whole.string() +
+                                "' '" + cut.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::string error;
+    const auto a = Font::load(whole, error);
+    const auto b = Font::load(cut, error);
+    const auto cut_size = std::filesystem::file_size(cut);
+    std::filesystem::remove(cut);
+    ASSERT_TRUE(a && b) << error;
+    EXPECT_LT(cut_size, std::filesystem::file_size(whole) / 4);
+    EXPECT_TRUE(a->atlas() == b->atlas()) << "the atlases differ";
+    const std::string text = "Level 12 x5 \xc3\x97 Tap to start! 1,234";
+    EXPECT_EQ(a->width(text), b->width(text));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The game played on a phone's touch screen in headless chromium: the start screen, a tap that starts
-// the level, a drag that steers, the settings' links opening tabs, and a won level replayed from a
-// recorded input script whose next-level tap survives a reload. Screenshots go to $FROSTRUN_SHOTS_DIR
-// when that is set (scripts/screenshots).
+// the level, a drag that steers (handed to a second finger when the first lifts), the settings' links
+// opening tabs, and a won level replayed from a recorded input script whose next-level tap survives a
+// reload. Screenshots go to $FROSTRUN_SHOTS_DIR when that is set (scripts/screenshots).
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
@@ -55,6 +55,36 @@ test("the start screen shows; a tap starts the level, unlocks the sound, and a d
   await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
   await cdp.detach();
   assert.ok(moved > 0.01, `the character moved ${moved} to the right on its platform`);
+});
+
+test("when the steering finger lifts while another stays down, that one steers on", async () => {
+  const { page } = await open(browser.context, browser.url, "?seed=" + win.seed);
+  await frames(page, 3);
+  await tapControl(page, "TapToStart");
+  const startX = (await object(page, "Runner")).position[0];
+  await waitFor(page, (x) => window.frostrun.object("Runner").position[0] > x + 0.5, startX);
+  const box = await page.locator("#canvas").boundingBox();
+  const first = { x: box.width / 2, y: box.height * 0.7, id: 1 };
+  const second = { x: box.width / 2, y: box.height * 0.8, id: 2 };
+  const cdp = await page.context().newCDPSession(page);
+  const touch = (type, touchPoints) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints });
+  await touch("touchStart", [first]);
+  await frames(page, 1);
+  await touch("touchStart", [first, second]);
+  await frames(page, 1);
+  await touch("touchEnd", [first]);  // the first lifts, the second stays down
+  await frames(page, 1);
+  const held = (await object(page, "Character"))?.local[0];
+  let moved = 0;
+  for (let i = 1; i <= 6 && moved <= 0.01; ++i) {
+    await touch("touchMove", [{ ...second, x: second.x + 8 * i }]);
+    await frames(page, 1);
+    const character = await object(page, "Character");
+    if (character) moved = character.local[0] - held;
+  }
+  await touch("touchEnd", []);
+  await cdp.detach();
+  assert.ok(moved > 0.01, `the second finger moved the character ${moved} to the right`);
 });
 
 test("the settings' links open in a new tab; Escape opens and closes the settings", async () => {

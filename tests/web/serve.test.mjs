@@ -1,4 +1,5 @@
-// The static server of the browser build: the folder's files, gzip when asked, nothing outside it.
+// The static server of the browser build: the folder's files, gzip when asked, nothing outside it, and
+// validators that answer a repeat request with 304 until the file changes.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import http from "node:http";
@@ -51,5 +52,38 @@ test("serves the folder's files, compressed when accepted, and nothing outside i
     await new Promise((resolve) => server.close(resolve));
     fs.rmSync(root, { recursive: true, force: true });
     fs.rmSync(outside, { force: true });
+  }
+});
+
+test("a repeat request for an unchanged file is answered 304; a changed file is sent again", async () => {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), "frostrun-serve-"));
+  const file = path.join(root, "index.js");
+  fs.writeFileSync(file, "one();");
+  const { server, url } = await serve({ root, port: 0 });
+  try {
+    for (const headers of [{}, { "Accept-Encoding": "gzip" }]) {
+      const first = await get(url, "/index.js", { headers });
+      assert.equal(first.status, 200);
+      assert.match(first.headers.etag, /^"[^"]+"$/);
+      assert.ok(first.headers["last-modified"]);
+      const again = await get(url, "/index.js", { headers: { ...headers, "If-None-Match": first.headers.etag } });
+      assert.equal(again.status, 304);
+      assert.equal(again.body.length, 0);
+      const since = await get(url, "/index.js", { headers: { ...headers, "If-Modified-Since": first.headers["last-modified"] } });
+      assert.equal(since.status, 304);
+    }
+    const plain = await get(url, "/index.js");
+    const zipped = await get(url, "/index.js", { headers: { "Accept-Encoding": "gzip" } });
+    assert.notEqual(plain.headers.etag, zipped.headers.etag, "each encoding has its own validator");
+
+    fs.writeFileSync(file, "two();");
+    fs.utimesSync(file, new Date(), new Date(Date.now() + 5000));
+    const changed = await get(url, "/index.js", { headers: { "If-None-Match": plain.headers.etag } });
+    assert.equal(changed.status, 200);
+    assert.equal(changed.body.toString(), "two();");
+    assert.notEqual(changed.headers.etag, plain.headers.etag);
+  } finally {
+    await new Promise((resolve) => server.close(resolve));
+    fs.rmSync(root, { recursive: true, force: true });
   }
 });

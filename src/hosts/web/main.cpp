@@ -48,10 +48,10 @@ EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void*) {
 
 extern "C" {
 
-// {"frame", "time", "timeScale", "paused", "replaying", "screen": [w, h], "canvas": [w, h], "level",
-//  "cpuMs", "frameIntervalMs", "score", "unsaved", "sceneScale"}: cpuMs and frameIntervalMs are means
-//  over the last 120 frames; score is the stored money text, unsaved whether changes still wait for local
-//  storage; sceneScale the 3D scene's pixels per CSS pixel.
+// {"frame", "time", "timeScale", "paused", "contextLost", "replaying", "screen": [w, h], "canvas": [w, h],
+//  "level", "cpuMs", "frameIntervalMs", "score", "unsaved", "sceneScale"}: cpuMs and frameIntervalMs are
+//  means over the last 120 frames; score is the stored money text, unsaved whether changes still wait for
+//  local storage; sceneScale the 3D scene's pixels per CSS pixel.
 EMSCRIPTEN_KEEPALIVE const char* fr_web_state() {
     if (!game) return answer(nullptr);
     fr::Engine& engine = game->engine();
@@ -59,6 +59,7 @@ EMSCRIPTEN_KEEPALIVE const char* fr_web_state() {
                    {"time", engine.time()},
                    {"timeScale", engine.time_scale()},
                    {"paused", game->paused()},
+                   {"contextLost", game->context_lost()},
                    {"replaying", game->replaying()},
                    {"screen", {engine.screen_size().x, engine.screen_size().y}},
                    {"canvas", {game->canvas_pixels().x, game->canvas_pixels().y}},

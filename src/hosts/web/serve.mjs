@@ -1,9 +1,12 @@
 // A small static server for the browser build: serves one folder, gzip-compressed when the browser
-// accepts it (as any real host would), never anything outside that folder.
+// accepts it (as any real host would), never anything outside that folder. Every file carries
+// validators (a content ETag and Last-Modified), so a repeat visit is answered "304 Not Modified" and
+// downloads nothing; "no-cache" makes the browser ask each time, so a new build is seen at once.
 //
 //   node src/hosts/web/serve.mjs [--root build-web] [--host 127.0.0.1] [--port 8080]
 //
 // Also imported by the browser tests: serve({root, host, port}) resolves to {server, url}.
+import crypto from "node:crypto";
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
@@ -19,11 +22,22 @@ const types = {
   ".txt": "text/plain; charset=utf-8",
   ".png": "image/png",
   ".data": "application/octet-stream",
+  ".webmanifest": "application/manifest+json",
 };
+
+// Whether the request's validators match the file's (If-None-Match wins over If-Modified-Since).
+function notModified(req, etag, mtime) {
+  const match = req.headers["if-none-match"];
+  if (match !== undefined) {
+    return match.split(",").map((t) => t.trim().replace(/^W\//, "")).some((t) => t === etag || t === "*");
+  }
+  const since = Date.parse(req.headers["if-modified-since"] || "");
+  return !Number.isNaN(since) && Math.floor(mtime / 1000) * 1000 <= since;
+}
 
 export function serve({ root, host = "127.0.0.1", port = 8080, extra = {} }) {
   const base = path.resolve(root);
-  const gzipped = new Map();  // file -> [mtime, bytes]
+  const known = new Map();  // file -> {mtime, size, etag, gzip}: what was read of it last
 
   const server = http.createServer((req, res) => {
     if (req.method !== "GET" && req.method !== "HEAD") {
@@ -54,25 +68,35 @@ export function serve({ root, host = "127.0.0.1", port = 8080, extra = {} }) {
         res.writeHead(404, { "Content-Type": "text/plain" }).end("not found\n");
         return;
       }
+      let entry = known.get(file);
+      if (!entry || entry.mtime !== stat.mtimeMs || entry.size !== stat.size) {
+        const bytes = fs.readFileSync(file);
+        const etag = crypto.createHash("sha256").update(bytes).digest("base64url").slice(0, 22);
+        entry = { mtime: stat.mtimeMs, size: stat.size, etag, gzip: null };
+        known.set(file, entry);
+      }
+      const accepts = /\bgzip\b/.test(req.headers["accept-encoding"] || "");
+      const etag = `"${entry.etag}${accepts ? "-gz" : ""}"`;
       const headers = {
         "Content-Type": types[path.extname(file)] || "application/octet-stream",
         "Cache-Control": "no-cache",
         "Vary": "Accept-Encoding",
+        "ETag": etag,
+        "Last-Modified": new Date(stat.mtimeMs).toUTCString(),
       };
-      const accepts = /\bgzip\b/.test(req.headers["accept-encoding"] || "");
+      if (notModified(req, etag, stat.mtimeMs)) {
+        res.writeHead(304, headers).end();
+        return;
+      }
       if (!accepts) {
         res.writeHead(200, { ...headers, "Content-Length": stat.size });
         if (req.method === "HEAD") res.end();
         else fs.createReadStream(file).pipe(res);
         return;
       }
-      let cached = gzipped.get(file);
-      if (!cached || cached[0] !== stat.mtimeMs) {
-        cached = [stat.mtimeMs, zlib.gzipSync(fs.readFileSync(file), { level: 9 })];
-        gzipped.set(file, cached);
-      }
-      res.writeHead(200, { ...headers, "Content-Encoding": "gzip", "Content-Length": cached[1].length });
-      res.end(req.method === "HEAD" ? undefined : cached[1]);
+      if (!entry.gzip) entry.gzip = zlib.gzipSync(fs.readFileSync(file), { level: 9 });
+      res.writeHead(200, { ...headers, "Content-Encoding": "gzip", "Content-Length": entry.gzip.length });
+      res.end(req.method === "HEAD" ? undefined : entry.gzip);
     });
   });
 

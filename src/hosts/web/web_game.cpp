@@ -43,7 +43,34 @@ struct WebGame::View {
         ready = view.init({asset_dir() / "fonts" / "DejaVuSans-Bold.ttf"}, log, error);
         if (!ready) log.error("Renderer: " + error);
     }
+
+    void restore(Log& log) {
+        if (context <= 0) return;
+        emscripten_webgl_make_context_current(context);
+        std::string error;
+        ready = view.rebuild_after_context_loss(error);
+        if (ready) {
+            log.info("WebGL context restored; the picture is rebuilt");
+        } else {
+            log.error("Renderer after a lost WebGL context: " + error);
+        }
+    }
 };
+
+namespace {
+
+// Returning true prevents the default, which tells the browser the page will rebuild its context.
+EM_BOOL on_context_lost(int, const void*, void* user) {
+    static_cast<WebGame*>(user)->lose_context();
+    return EM_TRUE;
+}
+
+EM_BOOL on_context_restored(int, const void*, void* user) {
+    static_cast<WebGame*>(user)->restore_context();
+    return EM_TRUE;
+}
+
+}  // namespace
 
 WebGame::WebGame(const Options& options, std::uint64_t seed, std::optional<InputScript> script,
                  bool fast_replay)
@@ -82,6 +109,8 @@ WebGame::~WebGame() = default;
 
 bool WebGame::start() {
     view_->open(session_->engine().log());
+    emscripten_set_webglcontextlost_callback("#canvas", this, EM_FALSE, on_context_lost);
+    emscripten_set_webglcontextrestored_callback("#canvas", this, EM_FALSE, on_context_restored);
     session_->open_audio();
     input_.install();
     fit_canvas();
@@ -126,6 +155,21 @@ void WebGame::set_hidden(bool hidden) {
     }
 }
 
+void WebGame::lose_context() {
+    if (context_lost_) return;
+    context_lost_ = true;
+    input_.release_all();
+    session_->engine().log().warning("WebGL context lost; the game waits for the browser to restore it");
+}
+
+void WebGame::restore_context() {
+    if (!context_lost_) return;
+    context_lost_ = false;
+    view_->restore(session_->engine().log());
+    last_ms_.reset();
+    last_tick_ms_.reset();
+}
+
 void WebGame::step(float dt) {
     session_->frame(dt);
     if (replay_ && !input_.live() && replay_->finished(session_->engine().frame_count())) {
@@ -137,7 +181,7 @@ void WebGame::step(float dt) {
 }
 
 void WebGame::tick(double now_ms) {
-    if (hidden_) return;
+    if (hidden_ || context_lost_) return;
     const double tick_start = emscripten_get_now();
     const double interval_ms = last_tick_ms_ ? now_ms - *last_tick_ms_ : 0.0;  // 0: no previous frame
     if (last_tick_ms_) stats_.interval_ms[stats_.next] = interval_ms;

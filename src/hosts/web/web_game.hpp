@@ -17,6 +17,8 @@
 //   run long), the interface at the canvas's full resolution.
 // - A hidden page runs no frames (the game pauses, the sound too) and lifts any held finger or key; on
 //   its return the clock restarts, so the time away never reaches the game.
+// - A lost WebGL context (the browser reclaiming memory, a switch away on a phone) pauses the game the
+//   same way; once the browser restores it the renderer is built again and play resumes where it was.
 #pragma once
 
 #include <array>
@@ -50,7 +52,10 @@ public:
     void tick(double now_ms);
     void set_hidden(bool hidden);
 
-    bool paused() const { return hidden_; }
+    bool paused() const { return hidden_ || context_lost_; }
+    bool context_lost() const { return context_lost_; }
+    void lose_context();
+    void restore_context();
     bool replaying() const { return replay_.has_value() && !input_.live(); }
     glm::ivec2 canvas_pixels() const { return canvas_pixels_; }
     const RenderScale& render_scale() const { return render_scale_; }
@@ -80,6 +85,7 @@ private:
     FrameStats stats_;
     RenderScale render_scale_;
     bool hidden_ = false;
+    bool context_lost_ = false;
     bool fast_replay_ = false;
     bool first_frame_marked_ = false;
     struct View;

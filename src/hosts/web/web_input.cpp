@@ -21,6 +21,14 @@ const EmscriptenTouchPoint* changed_touch(const EmscriptenTouchEvent& e, std::op
     return nullptr;
 }
 
+// A finger that is still down after this event (not one that just lifted).
+const EmscriptenTouchPoint* remaining_touch(const EmscriptenTouchEvent& e) {
+    for (int i = 0; i < e.numTouches; ++i) {
+        if (!e.touches[i].isChanged) return &e.touches[i];
+    }
+    return nullptr;
+}
+
 glm::vec2 touch_position(const EmscriptenTouchPoint& t) {
     return {static_cast<float>(t.targetX), static_cast<float>(t.targetY)};
 }
@@ -41,6 +49,12 @@ EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void* user) {
             } else {
                 input.primary_finger.reset();
                 input.pointer_up(touch_position(*t));
+                // A finger still down takes over, pressing where it is, so steering goes on from there
+                // without a jump.
+                if (const auto* next = remaining_touch(*e)) {
+                    input.primary_finger = next->identifier;
+                    input.pointer_down(touch_position(*next));
+                }
             }
         }
     }

@@ -3,7 +3,8 @@
 //
 // Choices:
 // - The first finger down drives the pointer (and with it touch 0) until it lifts; fingers added meanwhile
-//   are ignored. Every touch event is taken (default prevented), so the page never scrolls, zooms or
+//   are ignored, but when it lifts while another stays down, that one takes over (a release, then a press
+//   where it is). Every touch event is taken (default prevented), so the page never scrolls, zooms or
 //   sends the emulated mouse events after a touch.
 // - The mouse drives the pointer with its primary button; moves count only while it is held. A release
 //   outside the canvas still ends the press (the window listens).

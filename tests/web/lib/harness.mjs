@@ -8,6 +8,7 @@ import { fileURLToPath } from "node:url";
 import { chromium, devices } from "playwright-core";
 
 import { serve } from "../../../src/hosts/web/serve.mjs";
+import { decodePng } from "./png.mjs";
 
 export const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 export const buildDir = process.env.FROSTRUN_WEB_BUILD || path.join(repo, "build-web");
@@ -27,12 +28,13 @@ function chromiumPath() {
   throw new Error("chromium is not on PATH (scripts/setup --web installs it)");
 }
 
-// One browser and one server for a test file; `extra` maps paths to texts the server also serves.
-export async function start({ extra = {} } = {}) {
-  if (!fs.existsSync(path.join(buildDir, "index.html"))) {
-    throw new Error(`no build in ${buildDir}: run scripts/web --build-only first`);
+// One browser and one server for a test file; `extra` maps paths to texts the server also serves,
+// `root` is the folder served (the build's page unless given), `options` go to the browser's context.
+export async function start({ extra = {}, root = buildDir, options = {} } = {}) {
+  if (!fs.existsSync(path.join(root, "index.html"))) {
+    throw new Error(`no build in ${root}: run scripts/web --build-only first`);
   }
-  const { server, url } = await serve({ root: buildDir, host: "127.0.0.1", port: 0, extra });
+  const { server, url } = await serve({ root, host: "127.0.0.1", port: 0, extra });
   const userData = fs.mkdtempSync(path.join(os.tmpdir(), "frostrun-chromium-"));
   const args = [
     "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
@@ -40,7 +42,7 @@ export async function start({ extra = {} } = {}) {
   ];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   const context = await chromium.launchPersistentContext(userData, {
-    executablePath: chromiumPath(), headless: true, args, ...phone,
+    executablePath: chromiumPath(), headless: true, args, ...phone, ...options,
   });
   // The page must never reach past this machine; what it tried is kept for the tests.
   const blocked = [];
@@ -113,4 +115,10 @@ export async function screenshot(page, name) {
   if (!screenshotDir) return;
   fs.mkdirSync(screenshotDir, { recursive: true });
   await page.screenshot({ path: path.join(screenshotDir, name) });
+}
+
+// The canvas as the page shows it: {width, height, at(x, y) -> [r, g, b]} in device pixels.
+export async function canvasPixels(page) {
+  const box = await page.locator("#canvas").boundingBox();
+  return decodePng(await page.screenshot({ clip: box }));
 }
