@@ -25,11 +25,20 @@ Object::Object() : token_(std::make_shared<LifeToken>()), id_(g_next_instance_id
 
 Object::~Object() { token_->target = nullptr; }
 
+namespace {
+// glm::angleAxis, without the sine and cosine of a zero angle (most turns are about one axis): the same
+// bits, the zero's sign included.
+glm::quat turn_about(float radians, glm::vec3 axis) {
+    if (radians == 0.0f) return glm::quat(1.0f, axis * (radians * 0.5f));
+    return glm::angleAxis(radians, axis);
+}
+}  // namespace
+
 glm::quat euler_to_quat(glm::vec3 degrees) {
     const glm::vec3 r = glm::radians(degrees);
-    const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
-    const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
-    const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+    const glm::quat qx = turn_about(r.x, glm::vec3(1, 0, 0));
+    const glm::quat qy = turn_about(r.y, glm::vec3(0, 1, 0));
+    const glm::quat qz = turn_about(r.z, glm::vec3(0, 0, 1));
     return qy * qx * qz;  // z first, then x, then y
 }
 
@@ -56,7 +65,7 @@ glm::vec3 quat_to_euler(glm::quat q) {
 
 void Transform::set_local_position(glm::vec3 p) {
     local_position_ = p;
-    mark_dirty();
+    mark_moved();
 }
 
 void Transform::set_local_rotation(glm::quat q) {
@@ -67,6 +76,11 @@ void Transform::set_local_rotation(glm::quat q) {
 
 void Transform::set_local_scale(glm::vec3 s) {
     local_scale_ = s;
+    mark_moved();
+}
+
+void Transform::mark_moved() {
+    ++placement_;
     mark_dirty();
 }
 
@@ -77,7 +91,7 @@ void Transform::mark_dirty() {
         queued_ = true;
         owner_->engine().moved_.push_back(owner_);
     }
-    for (auto* child : owner_->children_) child->transform_.mark_dirty();
+    for (auto* child : owner_->children_) child->transform_.mark_moved();  // a turn above moves them
 }
 
 void Transform::refresh() const {
@@ -162,7 +176,7 @@ void Transform::set_parent(Transform* new_parent, bool keep_world) {
         engine.attach_root(self);
     }
     dirty_ = false;  // force the walk below to reach every child
-    mark_dirty();
+    mark_moved();
     if (keep_world) {
         set_position(world_pos);
         set_rotation(world_rot);

@@ -95,7 +95,8 @@ private:
         physics::Shape shape;
         glm::mat4 matrix{0.0f};
         Collider::Params params{};
-        bool moving = false;  // listed in moving_
+        std::uint32_t placement = 0;  // the transform's placement() when the shape was last worked out
+        bool moving = false;          // listed in moving_
         int quiet_steps = 0;  // steps since its shape last changed, while moving
     };
     struct Pair {
