@@ -25,20 +25,11 @@ Object::Object() : token_(std::make_shared<LifeToken>()), id_(g_next_instance_id
 
 Object::~Object() { token_->target = nullptr; }
 
-namespace {
-// glm::angleAxis, without the sine and cosine of a zero angle (most turns are about one axis): the same
-// bits, the zero's sign included.
-glm::quat turn_about(float radians, glm::vec3 axis) {
-    if (radians == 0.0f) return glm::quat(1.0f, axis * (radians * 0.5f));
-    return glm::angleAxis(radians, axis);
-}
-}  // namespace
-
 glm::quat euler_to_quat(glm::vec3 degrees) {
     const glm::vec3 r = glm::radians(degrees);
-    const glm::quat qx = turn_about(r.x, glm::vec3(1, 0, 0));
-    const glm::quat qy = turn_about(r.y, glm::vec3(0, 1, 0));
-    const glm::quat qz = turn_about(r.z, glm::vec3(0, 0, 1));
+    const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
+    const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
+    const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
     return qy * qx * qz;  // z first, then x, then y
 }
 
