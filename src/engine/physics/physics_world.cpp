@@ -233,7 +233,7 @@ bool PhysicsWorld::sync_entry(Entry& e) {
     e.matrix = m;
     e.params = p;
     const physics::Shape shape = e.collider->world_shape();
-    // A sphere spinning about its centre (a coin) keeps its shape: it has not moved for pairs or rays.
+    // A sphere spinning about its centre (a pickup) keeps its shape: it has not moved for pairs or rays.
     if (same_bits(shape, e.shape)) return false;
     e.shape = shape;
     tree_.move(e.proxy, physics::bounds(e.shape));
