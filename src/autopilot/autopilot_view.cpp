@@ -1,9 +1,13 @@
 #include "autopilot/autopilot_view.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "game/level/bridge_color.hpp"
 #include "engine/physics/collider.hpp"
@@ -206,7 +210,12 @@ void TrackSight::scan_piece(GameObject& piece, int index) {
         float half = 0.0f;
         const float d = along_path(c->bounds(), &half);
         if (c->game_object().compare_tag("RotateTrigger")) turns_.push_back(d);
-        seen_.push_back({Ref<Collider>(c), d - half - kSlack, d + half + kSlack, d, index});
+        Seen& seen = seen_.emplace_back();
+        seen.collider = c;
+        seen.near = d - half - kSlack;
+        seen.far = d + half + kSlack;
+        seen.centre = d;
+        seen.piece = index;
     }
 
     if (GameObject* bridge1 = piece.find_child("bridge1"); bridge1 && bridge1->active_in_hierarchy()) {
@@ -350,7 +359,7 @@ void TrackSight::ahead(const SightWeights& weights, Ahead& out) {
     number_switches(out);
     floor_.assign(rows_.size() * static_cast<std::size_t>(columns_), 0);
     const float d_end = d0_ + static_cast<float>(rows_.size() - 1) * settings_.row_step;
-    for (const Seen& seen : seen_) {
+    for (Seen& seen : seen_) {
         if (seen.near > d_end) break;
         if (seen.far < d0_) continue;
         mark_seen(seen, weights, out.grid);
@@ -462,7 +471,7 @@ void TrackSight::mark_floor(const physics::Shape& shape, std::uint8_t bit, float
     }
 }
 
-void TrackSight::mark_seen(const Seen& seen, const SightWeights& weights, LaneGrid& grid) {
+void TrackSight::mark_seen(Seen& seen, const SightWeights& weights, LaneGrid& grid) {
     Collider* c = seen.collider.get();
     if (!c || !c->is_active_and_enabled() || c->game_object().destroy_pending()) return;
     const float step = settings_.row_step;
@@ -506,12 +515,25 @@ void TrackSight::mark_seen(const Seen& seen, const SightWeights& weights, LaneGr
     }
     const float widen = probe_radius_ + std::max(0.0f, reach) + 0.5f * step +
                         std::max(glm::length(probe_a_), glm::length(probe_b_));
+    const glm::vec3 probe_now[3] = {probe_a_, probe_b_, {probe_radius_, 0.0f, 0.0f}};
+    const bool same_shape = seen.touch_reach == reach && seen.touch_shape.index() == shape.index() &&
+                            std::memcmp(seen.touch_probe, probe_now, sizeof probe_now) == 0 &&
+                            std::visit(
+                                [&](const auto& x) {
+                                    using T = std::decay_t<decltype(x)>;
+                                    return std::memcmp(&x, &std::get<T>(shape), sizeof(T)) == 0;
+                                },
+                                seen.touch_shape);
+    if (!same_shape) {
+        seen.touch_shape = shape;
+        seen.touch_reach = reach;
+        std::memcpy(seen.touch_probe, probe_now, sizeof probe_now);
+        seen.touches.clear();
+    }
     for (int i = a; i <= b; ++i) {
-        const Row& r = rows_[static_cast<std::size_t>(i)];
-        int first, last;
-        column_span(r, box, widen, first, last);
-        for (int j = first; j <= last; ++j) {
-            if (!physics::overlap(physics::Shape{probe(r, column_offset(j), reach)}, shape)) continue;
+        std::uint64_t columns = touched_columns(seen, i, shape, box, widen, reach);
+        for (; columns != 0; columns &= columns - 1) {
+            const int j = std::countr_zero(columns);
             LaneCell& cell = grid.at(i, j);
             if (kind == Reward) {
                 cell.reward += reward;
@@ -524,6 +546,39 @@ void TrackSight::mark_seen(const Seen& seen, const SightWeights& weights, LaneGr
             }
         }
     }
+}
+
+std::uint64_t TrackSight::touched_columns(Seen& seen, int i, const physics::Shape& shape,
+                                          const physics::Aabb& box, float widen, float reach) {
+    const Row& r = rows_[static_cast<std::size_t>(i)];
+    auto test = [&] {
+        int first, last;
+        column_span(r, box, widen, first, last);
+        std::uint64_t columns = 0;
+        for (int j = first; j <= last; ++j) {
+            if (physics::overlap(physics::Shape{probe(r, column_offset(j), reach)}, shape))
+                columns |= std::uint64_t{1} << j;
+        }
+        return columns;
+    };
+    if (columns_ > 64) return test();
+    // Rows stand at whole steps, so a row seen before comes back at the same step (and, nearly always, the
+    // same bits: those are compared, so a row that differs is tested afresh).
+    const int step = static_cast<int>(std::lround(r.distance / settings_.row_step));
+    if (seen.touches.empty()) seen.touch_first = step;
+    if (step < seen.touch_first) {
+        seen.touches.insert(seen.touches.begin(), static_cast<std::size_t>(seen.touch_first - step), RowTouch{});
+        seen.touch_first = step;
+    }
+    const auto at = static_cast<std::size_t>(step - seen.touch_first);
+    if (at >= seen.touches.size()) seen.touches.resize(at + 1);
+    RowTouch& touch = seen.touches[at];
+    if (!touch.known || std::memcmp(&touch.row, &r, sizeof r) != 0) {
+        touch.row = r;
+        touch.columns = test();
+        touch.known = true;
+    }
+    return touch.columns;
 }
 
 void TrackSight::erode_floors(LaneGrid& grid) const {

@@ -90,11 +90,31 @@ public:
     glm::vec3 runner_position(float distance, float offset) const;
 
 private:
+    struct Row {
+        glm::vec3 base{0.0f};     // runner at offset 0
+        glm::vec3 side{1, 0, 0};  // one unit of offset
+        glm::vec3 along{0, 0, 1};
+        glm::quat rotation{1, 0, 0, 0};  // the platform's
+        float distance = 0.0f;
+    };
+    // The columns a collider's probe test found in one row, kept while the row and the shape stay.
+    struct RowTouch {
+        Row row;
+        std::uint64_t columns = 0;
+        bool known = false;
+    };
     struct Seen {
         Ref<Collider> collider;
         float near = 0.0f, far = 0.0f;  // along the path, with slack
         float centre = 0.0f;
         int piece = 0;
+        // Probe tests from earlier looks, by whole row steps from `touch_first`: a collider that stays put
+        // touches the same cells of the same rows.
+        physics::Shape touch_shape;
+        float touch_reach = 0.0f;
+        glm::vec3 touch_probe[3]{};  // probe_a_, probe_b_, (probe_radius_, 0, 0) of those tests
+        int touch_first = 0;
+        std::vector<RowTouch> touches;
     };
     struct Switch {
         Ref<GameObject> state;  // bridge1, the first leaf of bridge3's pivot, or the gate's first child
@@ -103,13 +123,6 @@ private:
         std::vector<physics::Shape> floors;  // the open bridge's floor
         Ref<GameObject> gate;                // gates: the gate itself
         float near = 0.0f, far = 0.0f;
-    };
-    struct Row {
-        glm::vec3 base{0.0f};     // runner at offset 0
-        glm::vec3 side{1, 0, 0};  // one unit of offset
-        glm::vec3 along{0, 0, 1};
-        glm::quat rotation{1, 0, 0, 0};  // the platform's
-        float distance = 0.0f;
     };
 
     void scan(const Engine& engine);
@@ -129,7 +142,10 @@ private:
     // brings to its cells, the floors the switches promise, the margin at the floors' edges.
     void place_rows(Ahead& out);
     void number_switches(Ahead& out);
-    void mark_seen(const Seen& seen, const SightWeights& weights, LaneGrid& grid);
+    void mark_seen(Seen& seen, const SightWeights& weights, LaneGrid& grid);
+    // Bit j: the probe at column j of row i, widened by `reach`, meets the shape.
+    std::uint64_t touched_columns(Seen& seen, int i, const physics::Shape& shape, const physics::Aabb& box,
+                                  float widen, float reach);
     void mark_floor(const physics::Shape& shape, std::uint8_t bit, float near, float far);
     void erode_floors(LaneGrid& grid) const;
     void rows_over(float near, float far, int& first, int& last) const;  // the rows a stretch covers

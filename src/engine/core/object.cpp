@@ -56,7 +56,7 @@ glm::vec3 quat_to_euler(glm::quat q) {
 
 void Transform::set_local_position(glm::vec3 p) {
     local_position_ = p;
-    mark_dirty();
+    mark_moved();
 }
 
 void Transform::set_local_rotation(glm::quat q) {
@@ -67,6 +67,11 @@ void Transform::set_local_rotation(glm::quat q) {
 
 void Transform::set_local_scale(glm::vec3 s) {
     local_scale_ = s;
+    mark_moved();
+}
+
+void Transform::mark_moved() {
+    ++placement_;
     mark_dirty();
 }
 
@@ -77,7 +82,7 @@ void Transform::mark_dirty() {
         queued_ = true;
         owner_->engine().moved_.push_back(owner_);
     }
-    for (auto* child : owner_->children_) child->transform_.mark_dirty();
+    for (auto* child : owner_->children_) child->transform_.mark_moved();  // a turn above moves them
 }
 
 void Transform::refresh() const {
@@ -162,7 +167,7 @@ void Transform::set_parent(Transform* new_parent, bool keep_world) {
         engine.attach_root(self);
     }
     dirty_ = false;  // force the walk below to reach every child
-    mark_dirty();
+    mark_moved();
     if (keep_world) {
         set_position(world_pos);
         set_rotation(world_rot);

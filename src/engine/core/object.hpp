@@ -75,6 +75,9 @@ public:
     void set_euler_angles(glm::vec3 degrees) { set_rotation(euler_to_quat(degrees)); }
 
     const glm::mat4& local_to_world() const;
+    // Changes whenever the world position or scale may have changed: not when only this transform turns.
+    // Lets a shape that a turn cannot change (a sphere about its centre) skip the matrix altogether.
+    std::uint32_t placement() const { return placement_; }
     glm::mat4 world_to_local() const { return glm::inverse(local_to_world()); }
     glm::vec3 transform_point(glm::vec3 p) const { return glm::vec3(local_to_world() * glm::vec4(p, 1)); }
     glm::vec3 inverse_transform_point(glm::vec3 p) const { return glm::vec3(world_to_local() * glm::vec4(p, 1)); }
@@ -95,6 +98,7 @@ private:
     friend class GameObject;
     friend class Engine;
     void mark_dirty();
+    void mark_moved();  // mark_dirty, with the world position or scale possibly changed
     void refresh() const;
 
     GameObject* owner_;
@@ -103,6 +107,7 @@ private:
     glm::vec3 local_position_{0.0f};
     glm::quat local_rotation_{1, 0, 0, 0};
     glm::vec3 local_scale_{1.0f};
+    std::uint32_t placement_ = 0;
 
     mutable bool dirty_ = true;
     mutable glm::mat4 world_{1.0f};

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 namespace fr {
 
@@ -24,6 +26,29 @@ int depth_of(const GameObject& o) {
 
 bool valid_layer(int l) {
     return l >= 0 && l < 32;
+}
+
+// The shapes are floats only, without padding between them.
+static_assert(sizeof(physics::Box) == 10 * sizeof(float) && sizeof(physics::Sphere) == 4 * sizeof(float) &&
+              sizeof(physics::Capsule) == 7 * sizeof(float));
+
+// Bit for bit, so a shape that changed only in the sign of a zero is still taken as changed.
+bool same_bits(const physics::Shape& a, const physics::Shape& b) {
+    if (a.index() != b.index()) return false;
+    return std::visit(
+        [&](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            return std::memcmp(&x, &std::get<T>(b), sizeof(T)) == 0;
+        },
+        a);
+}
+// A sphere on its object's origin, whose centre has no zero coordinate, comes out of a turn of its object
+// with the same bits: the turn only multiplies zeros, and adding a zero of either sign to a number that
+// is not zero leaves it as it was. (A zero coordinate could change its sign.)
+bool turn_proof(const physics::Shape& shape, const Collider::Params& params) {
+    const auto* sphere = std::get_if<physics::Sphere>(&shape);
+    return sphere && params[0] == 0.0f && params[1] == 0.0f && params[2] == 0.0f && sphere->center.x != 0.0f &&
+           sphere->center.y != 0.0f && sphere->center.z != 0.0f;
 }
 }  // namespace
 
@@ -101,6 +126,7 @@ void PhysicsWorld::add(Collider& c) {
     e.collider = &c;
     e.params = c.params();
     e.matrix = c.transform().local_to_world();
+    e.placement = c.transform().placement();
     e.shape = c.world_shape();
     e.proxy = tree_.insert(physics::bounds(e.shape), static_cast<std::uint32_t>(slot));
     c.world_ = this;
@@ -198,12 +224,18 @@ void PhysicsWorld::refresh_structure() {
 // ---------------------------------------------------------------- shapes
 
 bool PhysicsWorld::sync_entry(Entry& e) {
-    const glm::mat4& m = e.collider->transform().local_to_world();
+    const Transform& t = e.collider->transform();
     const Collider::Params p = e.collider->params();
+    if (t.placement() == e.placement && p == e.params && turn_proof(e.shape, e.params)) return false;
+    const glm::mat4& m = t.local_to_world();
+    e.placement = t.placement();
     if (std::memcmp(&m, &e.matrix, sizeof m) == 0 && p == e.params) return false;
     e.matrix = m;
     e.params = p;
-    e.shape = e.collider->world_shape();
+    const physics::Shape shape = e.collider->world_shape();
+    // A sphere spinning about its centre (a pickup) keeps its shape: it has not moved for pairs or rays.
+    if (same_bits(shape, e.shape)) return false;
+    e.shape = shape;
     tree_.move(e.proxy, physics::bounds(e.shape));
     return true;
 }

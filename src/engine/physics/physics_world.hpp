@@ -24,7 +24,9 @@
 //   steps, so a full scan of a thousand still colliders is paid once per step, not once per ray: a moving
 //   bridge or body is seen where it is now, while a collider that stood still for a second and then moved
 //   is seen at its new place from the next step on (or after sync_transforms()). With auto sync off, ray
-//   casts see the shapes of the last step or sync.
+//   casts see the shapes of the last step or sync. A collider whose new shape has the same bits as its
+//   last (a sphere spinning about its centre, as the pickups do) has not moved; one that only its own turn
+//   touched (Transform::placement unchanged) and that such a turn cannot change is not even re-worked.
 // - Objects waiting for destruction are invisible to pairs and ray casts from the moment destroy is asked.
 #pragma once
 
@@ -95,7 +97,8 @@ private:
         physics::Shape shape;
         glm::mat4 matrix{0.0f};
         Collider::Params params{};
-        bool moving = false;  // listed in moving_
+        std::uint32_t placement = 0;  // the transform's placement() when the shape was last worked out
+        bool moving = false;          // listed in moving_
         int quiet_steps = 0;  // steps since its shape last changed, while moving
     };
     struct Pair {

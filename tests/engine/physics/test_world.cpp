@@ -296,6 +296,46 @@ TEST_F(PhysicsWorldTest, AMovedObjectCarriesEveryColliderItHoldsNow) {
     EXPECT_EQ(world.raycast({0, 10, 50}, {0, -1, 0})->collider, &second);
 }
 
+TEST_F(PhysicsWorldTest, TurnsMoveSpheresOffTheirObjectsOriginButNotOneSpinningOnIt) {
+    // A spin about the sphere's own centre changes nothing to look at again; a turn of its parent, a sphere
+    // off its object's origin turning with it, or a scale that comes with a turn does move the shape.
+    GameObject& spinner = object("spinner", {3, 1, 2});
+    spinner.add_component<SphereCollider>().radius = 0.5f;
+    GameObject& arm = object("arm", {10, 1, 2});
+    GameObject& child = object("child", {1, 0, 0}, &arm);
+    child.transform().set_local_position({1, 0, 0});
+    child.add_component<SphereCollider>().radius = 0.5f;
+    GameObject& offset = object("offset", {20, 1, 2});
+    auto& off_centre = offset.add_component<SphereCollider>();
+    off_centre.radius = 0.5f;
+    off_centre.center = {1, 0, 0};
+    GameObject& grower = object("grower", {30, 1, 2});
+    grower.add_component<SphereCollider>().radius = 0.5f;
+    steps(60);  // long enough to leave the ray casts' recent list
+    world.set_auto_sync(false);
+
+    const glm::quat half_turn = glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0));
+    for (int i = 1; i <= 3; ++i) {
+        spinner.transform().set_local_rotation(glm::angleAxis(glm::radians(30.0f * i), glm::vec3(0, 1, 0)));
+        steps(1);
+    }
+    arm.transform().set_local_rotation(half_turn);
+    offset.transform().set_local_rotation(half_turn);
+    grower.transform().set_local_rotation(half_turn);
+    grower.transform().set_local_scale(glm::vec3(4));
+    steps(1);
+    auto hit_name = [&](glm::vec3 at) {
+        const auto hit = world.raycast(at + glm::vec3(0, 10, 0), {0, -1, 0});
+        return hit ? hit->collider->game_object().name() : std::string("-");
+    };
+    EXPECT_EQ(hit_name({3, 1, 2}), "spinner");
+    EXPECT_EQ(hit_name({9, 1, 2}), "child");
+    EXPECT_EQ(hit_name({11, 1, 2}), "-");
+    EXPECT_EQ(hit_name({19, 1, 2}), "offset");
+    EXPECT_EQ(hit_name({21, 1, 2}), "-");
+    EXPECT_EQ(hit_name({31.5f, 1, 2}), "grower");  // radius 2 now
+}
+
 TEST_F(PhysicsWorldTest, ColliderShapesFollowRotationAndScale) {
     GameObject& parent = object("parent", {1, 0, 0});
     parent.transform().set_local_scale({2, 1, 1});
