@@ -8,6 +8,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/tween/tweens.hpp"
 #include "game/player/character_control.hpp"
+#include "game/audio/haptic_cues.hpp"
 #include "game/audio/sound_manager.hpp"
 #include "game/ui/ui_manager.hpp"
 
@@ -74,6 +75,7 @@ void CharacterControl::on_trigger_exit(Collider& other) {
 void CharacterControl::OnFinishLine(Collider&) {
     if (animator) animator->set_bool("Win", true);
     if (SoundManager* s = Sound()) s->PlayWin();
+    play_haptic(engine(), HapticCue::Win);
 }
 
 void CharacterControl::OnWin(Collider& other) {
@@ -201,6 +203,7 @@ void CharacterControl::OnIce(Collider& other) {
     if (isBot) return;
     if (UIManager* ui = Ui()) ui->IncreaseBrainScale(0.2f);
     if (SoundManager* s = Sound()) s->PlayCollectIce();
+    play_haptic(engine(), HapticCue::Pickup);
     engine().destroy(other.game_object());
 }
 
@@ -210,6 +213,7 @@ void CharacterControl::OnFire(Collider& other) {
         ui->DecreaseBrainScale(0.2f);
     }
     if (SoundManager* s = Sound()) s->PlayCollectFire();
+    play_haptic(engine(), HapticCue::Pickup);
     if (UIManager* ui = Ui()) ui->ShowHitEffect();
     engine().destroy(other.game_object());
 }

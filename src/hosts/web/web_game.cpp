@@ -8,6 +8,7 @@
 #include "session/session.hpp"
 #include "hosts/web/local_storage_prefs.hpp"
 #include "hosts/web/page.hpp"
+#include "hosts/web/vibration.hpp"
 #include "engine/sdk/ad_sdk.hpp"
 #include "render/game_view.hpp"
 
@@ -83,6 +84,7 @@ WebGame::~WebGame() = default;
 bool WebGame::start() {
     view_->open(session_->engine().log());
     session_->open_audio();
+    web::install_vibration(session_->engine());
     input_.install();
     fit_canvas();
     return session_->load_first_scene();
