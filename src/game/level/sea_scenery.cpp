@@ -70,10 +70,10 @@ std::vector<SceneryPiece> plan_sea_scenery(const std::vector<glm::vec3>& track, 
                 }
             }
             // Icebergs: now and then, a big block with a smaller one leaning on it.
-            if (random.value() < 0.16f) {
-                const float height = random.range(5.0f, 13.0f);
+            if (random.value() < 0.2f) {
+                const float height = random.range(14.0f, 26.0f);
                 const glm::vec3 scale(random.range(4.0f, 9.0f), height, random.range(4.0f, 8.0f));
-                const glm::vec3 at = beside(side, random.range(rules.iceberg_clearance, rules.iceberg_clearance + 16.0f), 0.0f);
+                const glm::vec3 at = beside(side, random.range(rules.iceberg_clearance, rules.iceberg_clearance + 14.0f), 0.0f);
                 const float yaw = random.range(0.0f, 90.0f);
                 if (place(SceneryKind::Iceberg, at, turned(yaw, random.range(-14.0f, 14.0f), random.range(-14.0f, 14.0f)),
                           scale, rules.iceberg_clearance)) {

@@ -4,7 +4,7 @@
 // nothing the game tests for can meet it. plan_sea_scenery() is a pure function; the level generator
 // turns the plan into objects after the track stands (see LevelGenerator::PlaceScenery).
 //
-// Choices: pieces keep a clearance from every track point (floes 9 m plus their own reach, icebergs 18 m),
+// Choices: pieces keep a clearance from every track point (floes 9 m plus their own reach, icebergs 14 m),
 // so they stay clear of the track's silhouette, yet near enough to be seen: a phone held upright sees
 // only about 18 degrees to each side. The distant ridge is beyond anything drawn, so the renderer paints
 // it on the horizon. Pieces sit on the sea's surface at `sea_level`, half sunk, and face every way.
@@ -29,7 +29,7 @@ struct SceneryPiece {
 struct SceneryRules {
     float sea_level = -8.65f;
     float floe_clearance = 9.0f;
-    float iceberg_clearance = 18.0f;
+    float iceberg_clearance = 14.0f;
 };
 
 // `track` is the centre line as points in order (a few metres apart); empty gives an empty plan.
