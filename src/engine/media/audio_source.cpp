@@ -47,10 +47,10 @@ void AudioSource::set_mute(bool mute) {
 }
 
 void AudioSource::play() {
-    start(1.0f);
+    begin_main(1.0f);
 }
 
-void AudioSource::start(float fade) {
+void AudioSource::begin_main(float fade) {
     if (clip.empty()) return;
     auto* out = output_of(engine());
     fade_ = fade;
@@ -76,7 +76,7 @@ void AudioSource::set_fade(float fade) {
 
 void AudioSource::fade_in(float seconds) {
     if (!playing_) {
-        start(0.0f);
+        begin_main(0.0f);
         if (!playing_) return;
     }
     if (!(seconds > 0.0f)) {

@@ -63,7 +63,7 @@ public:
 
 private:
     void record(const std::string& clip_name, float scale, bool one_shot);
-    void start(float fade);
+    void begin_main(float fade);
     void set_fade(float fade);
 
     float volume_ = 1.0f;
