@@ -893,7 +893,8 @@ def main_scene(pieces):
         camGameplay="/Cameras/CamGameplay")
     sound = comp("SoundManager", Button="ui_button", collectCash="coin_pickup", collectIce="ice_pickup",
                  collectFire="fire_pickup", walkOnIce="ice_walk", walkOnFire="fire_walk", tap="button_tap",
-                 bridgeFreeze="bridge_freeze", honeyIncrease="bar_fill", win="finish_win")
+                 bridgeFreeze="bridge_freeze", honeyIncrease="bar_fill", win="finish_win",
+                 music="music_loop")
     ads = comp("AdManager", SdkKey="frostrun-sim-7f3c21d9", Android_banner="frostrun-android-banner",
                Android_Inter="frostrun-android-interstitial", Android_rewarded="frostrun-android-rewarded",
                IOS_banner="frostrun-ios-banner", IOS_Inter="frostrun-ios-interstitial",
