@@ -38,6 +38,7 @@ MaterialLook look_of(const Material* material) {
     for (const char* word : {"fire", "flame", "lamp", "glow", "coin", "gold"}) {
         if (name.find(word) != std::string::npos) look.glow = 0.45f;
     }
+    look.deck = name.find("deck") != std::string::npos;
     return look;
 }
 

@@ -9,7 +9,8 @@
 // values outside their range are clamped; the colour's alpha counts only on a blended material (an
 // opaque one draws at full opacity whatever its alpha byte says). Materials named for something that shines
 // (a word "fire", "flame", "lamp", "glow", "coin" or "gold" in the name) glow a little, so fire and coins
-// read at a glance even on their shaded side.
+// read at a glance even on their shaded side. A material named for the deck (the word "deck") draws
+// with the deck's tile pattern.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -25,6 +26,7 @@ struct MaterialLook {
     float stone = 0;       // 0 none .. 1 fully stone
     float glow = 0;        // share of the colour that ignores light (fire, lamps, coins)
     bool blended = false;  // the material's own switch; color.a is 1 without it
+    bool deck = false;     // the track's deck: tiles, lane lines and darker rims
     bool hidden() const { return dissolve >= 1.0f || color.a <= 0.0f; }
     // Drawn blended, after the opaque things.
     bool see_through() const { return blended && color.a < 0.999f; }

@@ -7,8 +7,8 @@ namespace fr {
 
 namespace {
 
-constexpr int kSides = 12;
-constexpr int kRings = 6;
+constexpr int kSides = 24;
+constexpr int kRings = 12;
 
 struct Builder {
     MeshData mesh;

@@ -6,8 +6,8 @@
 // x-z facing +y, quad 1 x 1 on x-y facing -z; all centred on the origin. The world is left-handed (x
 // right, y up, z forward), so triangles whose normal faces the eye are clockwise on screen.
 //
-// Choices: low-poly tessellation (12 sides, 6 rings) for the clean, faceted look and cheap software
-// rasterising; a named mesh that is not a primitive draws as a capsule (the character's stand-in).
+// Choices: 24 sides and 12 rings, enough for a round outline where a sphere is large on screen (the fire
+// ball) and still cheap to rasterise in software; a named mesh that is not a primitive draws as a capsule (the character's stand-in).
 #pragma once
 
 #include <cstdint>

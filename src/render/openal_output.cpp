@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 #include "render/synth.hpp"
 
@@ -26,9 +27,9 @@ std::unique_ptr<OpenAlOutput> OpenAlOutput::open(std::string& error) {
     if (const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER)) out->device_name_ = name;
     out->voices_.resize(24);
     for (auto& v : out->voices_) alGenSources(1, &v.id);
-    // The game's ten effects, made now so the first play does not stall a frame.
+    // The game's ten effects and the music, made now so the first play does not stall a frame.
     for (const char* name : {"Button", "collectCash", "collectIce", "collectFire", "walkOnIce", "walkOnFire",
-                             "tap", "bridgeFreeze", "honeyIncrease", "win"}) {
+                             "tap", "bridgeFreeze", "honeyIncrease", "win", "music"}) {
         out->buffer(name);
     }
     if (alGetError() != AL_NO_ERROR) {
@@ -54,15 +55,19 @@ OpenAlOutput::~OpenAlOutput() {
 }
 
 const OpenAlOutput::Buffer& OpenAlOutput::buffer(const std::string& clip) const {
-    if (auto it = buffers_.find(clip); it != buffers_.end()) return it->second;
-    const auto samples =
-        synthesise(sound_recipe(clip), static_cast<std::uint32_t>(std::hash<std::string>{}(clip)));
+    // Names that pick the same recipe share its buffer (only the chime differs by name), so the clips
+    // made up front serve whatever names the scene gives them.
+    const SoundRecipe recipe = sound_recipe(clip);
+    const std::string key =
+        recipe == SoundRecipe::Chime ? "chime:" + clip : "recipe:" + std::to_string(static_cast<int>(recipe));
+    if (auto it = buffers_.find(key); it != buffers_.end()) return it->second;
+    const auto samples = synthesise(recipe, static_cast<std::uint32_t>(std::hash<std::string>{}(clip)));
     Buffer b;
     alGenBuffers(1, &b.id);
     alBufferData(b.id, AL_FORMAT_MONO16, samples.data(),
                  static_cast<ALsizei>(samples.size() * sizeof(std::int16_t)), kSynthRate);
     b.seconds = static_cast<float>(samples.size()) / kSynthRate;
-    return buffers_.emplace(clip, b).first->second;
+    return buffers_.emplace(key, b).first->second;
 }
 
 float OpenAlOutput::clip_length(std::string_view clip) const {

@@ -1,5 +1,6 @@
-// OpenAlOutput: the desktop's AudioOutput. It opens the default OpenAL device, synthesises a buffer per
-// clip name on first use (synth.hpp; the ten game clips are made up front), and plays each audio
+// OpenAlOutput: the desktop's AudioOutput (the browser's too, through emscripten's OpenAL). It opens the
+// default OpenAL device, synthesises a buffer per recipe on first use (synth.hpp; the ten game clips
+// and the music are made up front, and names of one recipe share its buffer), and plays each audio
 // source's main clip on an OpenAL source of its own and one-shots on a small pool of voices.
 //
 // Choices: 24 one-shot voices; when all are busy the oldest is cut. Gain changes reach the main clip

@@ -62,9 +62,9 @@ CameraBlend::Pose CameraBlend::step(std::uint64_t live_id, const Pose& target, f
 }
 
 ScenePass::~ScenePass() {
-    if (plain_.id) glDeleteProgram(plain_.id);
-    if (effects_.id) glDeleteProgram(effects_.id);
-    if (sky_program_) glDeleteProgram(sky_program_);
+    for (const Program* p : {&plain_, &deck_, &effects_, &sky_}) {
+        if (p->id) glDeleteProgram(p->id);
+    }
     for (auto& [shape, g] : meshes_) {
         glDeleteVertexArrays(1, &g.vao);
         glDeleteBuffers(1, &g.vbo);
@@ -77,16 +77,18 @@ ScenePass::~ScenePass() {
 
 void ScenePass::forget_gl() {
     plain_ = {};
+    deck_ = {};
     effects_ = {};
-    sky_program_ = 0;
+    sky_ = {};
     instance_vbo_ = sky_vao_ = sky_vbo_ = 0;
     instance_capacity_ = 0;
     meshes_.clear();
     labels_.forget_gl();
 }
 
-bool ScenePass::build(Program& program, const std::string& vertex, const char* fragment, std::string& error) {
-    program.id = gl::build_program(vertex.c_str(), fragment, error);
+bool ScenePass::build(Program& program, const std::string& vertex, const std::string& fragment,
+                      std::string& error) {
+    program.id = gl::build_program(vertex.c_str(), fragment.c_str(), error);
     if (!program.id) return false;
     program.view_proj = glGetUniformLocation(program.id, "u_view_proj");
     program.eye = glGetUniformLocation(program.id, "u_eye");
@@ -94,20 +96,29 @@ bool ScenePass::build(Program& program, const std::string& vertex, const char* f
     program.light_color = glGetUniformLocation(program.id, "u_light_color");
     program.sky = glGetUniformLocation(program.id, "u_sky");
     program.ground = glGetUniformLocation(program.id, "u_ground");
-    program.fog_color = glGetUniformLocation(program.id, "u_fog_color");
     program.fog = glGetUniformLocation(program.id, "u_fog");
+    program.sky_top = glGetUniformLocation(program.id, "u_sky_top");
+    program.sky_horizon = glGetUniformLocation(program.id, "u_sky_horizon");
+    program.sea_horizon = glGetUniformLocation(program.id, "u_sea_horizon");
+    program.sea_deep = glGetUniformLocation(program.id, "u_sea_deep");
+    program.sun_dir = glGetUniformLocation(program.id, "u_sun_dir");
+    program.exposure = glGetUniformLocation(program.id, "u_exposure");
+    program.deck_edge = glGetUniformLocation(program.id, "u_deck_edge");
+    program.half_width = glGetUniformLocation(program.id, "u_half_width");
+    program.inverse_view_proj = glGetUniformLocation(program.id, "u_inverse_view_proj");
     return true;
 }
 
 bool ScenePass::init(const Font* font, GLuint atlas, std::string& error) {
-    const std::string prologue = shaders::scene_instance;
-    if (!build(plain_, prologue + shaders::scene_plain_vert, shaders::scene_plain_frag, error)) return false;
-    if (!build(effects_, prologue + shaders::scene_effects_vert, shaders::scene_effects_frag, error))
+    // The instance attributes and the backdrop and tone curve go in front of the programs' own text.
+    const std::string vertex = std::string(shaders::scene_instance) + shaders::scene_look;
+    const std::string fragment = std::string("#version 300 es\nprecision highp float;\n") + shaders::scene_look;
+    if (!build(plain_, vertex + shaders::scene_plain_vert, shaders::scene_plain_frag, error)) return false;
+    if (!build(deck_, vertex + shaders::scene_deck_vert, fragment + shaders::scene_deck_frag, error))
         return false;
-    sky_program_ = gl::build_program(shaders::sky_vert, shaders::sky_frag, error);
-    if (!sky_program_) return false;
-    u_sky_top_ = glGetUniformLocation(sky_program_, "u_top");
-    u_sky_horizon_ = glGetUniformLocation(sky_program_, "u_horizon");
+    if (!build(effects_, vertex + shaders::scene_effects_vert, fragment + shaders::scene_effects_frag, error))
+        return false;
+    if (!build(sky_, shaders::sky_vert, fragment + shaders::sky_frag, error)) return false;
     if (!labels_.init(font, atlas, error)) return false;
     upload_meshes();
     upload_sky();
@@ -159,9 +170,8 @@ void ScenePass::upload_sky() {
     glBindVertexArray(sky_vao_);
     glGenBuffers(1, &sky_vbo_);
     glBindBuffer(GL_ARRAY_BUFFER, sky_vbo_);
-    // Two bands, horizon colour up to just below the middle, then the gradient to the top.
-    const float tri[] = {-1, -1,    1, -1,    1, -0.3f, -1, -1,    1, -0.3f, -1, -0.3f,
-                         -1, -0.3f, 1, -0.3f, 1, 1,     -1, -0.3f, 1, 1,     -1, 1};
+    // The whole view; the program works out each pixel's direction.
+    const float tri[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
     glBufferData(GL_ARRAY_BUFFER, sizeof(tri), tri, GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
@@ -285,7 +295,10 @@ void ScenePass::collect_renderers(const SceneIndex& scene) {
             add(kBlended, MeshShape::Cylinder, shadow, {0.0f, 0.0f, 0.05f, 0.25f}, {0, 0, 0, 1});
         }
         const glm::vec4 params(look.frost, look.dissolve, look.stone, look.glow);
-        const List list = look.see_through() ? kBlended : is_effected(params) ? kEffected : kOpaque;
+        const List list = look.see_through()      ? kBlended
+                          : is_effected(params) ? kEffected
+                          : look.deck           ? kDeck
+                                                : kOpaque;
         if (material && material->name() == "Coin" && list == kOpaque) {
             add_coin(model, look.color, params);
             ++stats_.drawn;
@@ -404,8 +417,19 @@ void ScenePass::use(const Program& program) {
     glUniform3fv(program.light_color, 1, glm::value_ptr(l.light_color));
     glUniform3fv(program.sky, 1, glm::value_ptr(l.sky));
     glUniform3fv(program.ground, 1, glm::value_ptr(l.ground));
-    glUniform3fv(program.fog_color, 1, glm::value_ptr(l.fog_color));
     glUniform2f(program.fog, kFogStart, kFogEnd);
+    glUniform3fv(program.sky_top, 1, glm::value_ptr(kSkyTop));
+    glUniform3fv(program.sky_horizon, 1, glm::value_ptr(horizon_));
+    glUniform3fv(program.sea_horizon, 1, glm::value_ptr(kSeaHorizon));
+    glUniform3fv(program.sea_deep, 1, glm::value_ptr(kSeaDeep));
+    glUniform3fv(program.sun_dir, 1, glm::value_ptr(-l.light_dir));
+    glUniform1f(program.exposure, kExposure);
+    if (program.deck_edge >= 0) glUniform3fv(program.deck_edge, 1, glm::value_ptr(kDeckEdge));
+    if (program.half_width >= 0) glUniform1f(program.half_width, kDeckHalfWidth);
+    if (program.inverse_view_proj >= 0) {
+        glUniformMatrix4fv(program.inverse_view_proj, 1, GL_FALSE,
+                           glm::value_ptr(glm::inverse(l.view_proj)));
+    }
 }
 
 void ScenePass::draw_list(List list, const Program& program) {
@@ -433,12 +457,9 @@ void ScenePass::draw_list(List list, const Program& program) {
 
 void ScenePass::draw_sky() {
     glDepthMask(GL_FALSE);
-    glUseProgram(sky_program_);
-    const glm::vec3 top = glm::mix(horizon_, glm::vec3(0.25f, 0.55f, 0.95f), 0.55f);
-    glUniform3fv(u_sky_top_, 1, glm::value_ptr(top));
-    glUniform3fv(u_sky_horizon_, 1, glm::value_ptr(horizon_));
+    use(sky_);
     glBindVertexArray(sky_vao_);
-    glDrawArrays(GL_TRIANGLES, 0, 12);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
     ++stats_.draw_calls;
 }
 
@@ -451,6 +472,7 @@ void ScenePass::draw_lists(const SceneIndex& scene) {
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
     draw_list(kOpaque, plain_);
+    draw_list(kDeck, deck_);
     draw_list(kEffected, effects_);
     glDisable(GL_CULL_FACE);  // flat particles show both sides; so do see-through things and labels
     draw_list(kParticles, plain_);

@@ -16,8 +16,12 @@
 // The camera's feel (camera.hpp) is added to the view here, and with a focus set, shapes that stand on
 // the line of sight to it are not drawn (line_of_sight.hpp).
 //
-// Choices: the fog colour is the camera's background colour, fog ends at kFogEnd and nothing beyond it is
-// drawn (that is also the cull distance); renderers are culled by a bounding sphere; plain objects are lit
+// Choices: behind everything lies a backdrop (shaders/scene_look.glsl): the sky, from the camera's
+// background colour at the horizon up to kSkyTop, over a deep sea below the horizon that reaches to it;
+// the fog fades each thing towards the backdrop behind it, so the sea beside the track stays blue. Lit
+// colours go through a filmic tone curve at kExposure (the deck sits near 88% grey). Fog ends at kFogEnd
+// and nothing beyond it is drawn (that is also the cull distance); the deck (a material named for it, see
+// material_look.hpp) draws with tile seams, lane lines and rims of kDeckEdge; renderers are culled by a bounding sphere; plain objects are lit
 // per vertex, objects under an effect (frost, stone, dissolve) per pixel; a material is opaque unless it
 // says it is blended (its alpha byte alone never makes it see-through), and blended ones draw without
 // effects. Without a light, a warm sun from above and behind the left shoulder lights the scene.
@@ -76,6 +80,12 @@ class ScenePass {
 public:
     static constexpr float kFogStart = 35.0f;
     static constexpr float kFogEnd = 110.0f;
+    static constexpr float kExposure = 1.0f;
+    static constexpr float kDeckHalfWidth = 2.0f;  // the deck tiles' half width across the track
+    static constexpr glm::vec3 kSkyTop{0.353f, 0.659f, 0.941f};      // #5aa8f0
+    static constexpr glm::vec3 kSeaHorizon{0.29f, 0.56f, 0.80f};     // the light band far out
+    static constexpr glm::vec3 kSeaDeep{0.122f, 0.373f, 0.62f};      // #1f5f9e
+    static constexpr glm::vec3 kDeckEdge{0.561f, 0.722f, 0.847f};    // #8fb8d8
 
     ScenePass() = default;
     ~ScenePass();
@@ -109,8 +119,9 @@ private:
     };
     struct Program {
         GLuint id = 0;
-        GLint view_proj = -1, eye = -1, light_dir = -1, light_color = -1, sky = -1, ground = -1,
-              fog_color = -1, fog = -1;
+        GLint view_proj = -1, eye = -1, light_dir = -1, light_color = -1, sky = -1, ground = -1, fog = -1;
+        GLint sky_top = -1, sky_horizon = -1, sea_horizon = -1, sea_deep = -1, sun_dir = -1, exposure = -1;
+        GLint deck_edge = -1, half_width = -1, inverse_view_proj = -1;
     };
     struct Lighting {
         glm::mat4 view_proj{1.0f};
@@ -118,7 +129,7 @@ private:
             sky{0.5f}, ground{0.5f}, fog_color{0.7f};
     };
     // The lists of a frame, in drawing order.
-    enum List { kOpaque, kEffected, kParticles, kBlended, kLists };
+    enum List { kOpaque, kDeck, kEffected, kParticles, kBlended, kLists };
     // One instanced draw: a run of the instance buffer.
     struct Batch {
         MeshShape shape;
@@ -142,11 +153,10 @@ private:
     void add_coin(const glm::mat4& model, glm::vec4 color, glm::vec4 params);
     void use(const Program& program);
     bool sees(glm::vec3 centre, float radius) const;
-    static bool build(Program& program, const std::string& vertex, const char* fragment, std::string& error);
+    static bool build(Program& program, const std::string& vertex, const std::string& fragment,
+                      std::string& error);
 
-    Program plain_, effects_;
-    GLuint sky_program_ = 0;
-    GLint u_sky_top_ = -1, u_sky_horizon_ = -1;
+    Program plain_, deck_, effects_, sky_;
     GLuint instance_vbo_ = 0, sky_vao_ = 0, sky_vbo_ = 0;
     std::size_t instance_capacity_ = 0;  // instances the buffer holds
     std::map<MeshShape, Gpu> meshes_;

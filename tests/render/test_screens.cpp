@@ -7,6 +7,7 @@
 
 #include "engine/media/camera.hpp"
 #include "engine/media/renderer.hpp"
+#include "engine/path/path_component.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "render/sprites.hpp"
@@ -62,6 +63,66 @@ TEST(Screens, StartScreenShowsTheWorldAndTheStartControls) {
         << "no pickup right in front of the lens fills the corner";
 }
 
+glm::ivec2 on_screen(OffscreenGame& g, glm::vec3 world);
+
+// Pixels in a box around a point with a channel clipped at full scale.
+int clipped_pixels(const Picture& p, glm::ivec2 at, int half) {
+    int n = 0;
+    for (int y = at.y - half; y <= at.y + half; ++y) {
+        for (int x = at.x - half; x <= at.x + half; ++x) {
+            const glm::ivec3 c = p.at(x, y);
+            if (c.r >= 254 || c.g >= 254 || c.b >= 254) ++n;
+        }
+    }
+    return n;
+}
+
+// The deck ahead of the runner keeps its tone (tone mapping: nothing clips to white), and the sea beside
+// the track stays deep blue rather than fading to the sky's colour.
+void expect_world_tones(OffscreenGame& g) {
+    Engine& engine = g.engine();
+    GameObject* runner = engine.find_object("Runner");
+    GameObject* level_path = engine.find_object("LevelPath");
+    ASSERT_TRUE(runner && level_path);
+    auto* path = level_path->get_component<PathComponent>();
+    ASSERT_TRUE(path && path->has_path());
+    const float here = path->closest_distance(runner->transform().position());
+    const Picture& p = g.picture();
+    int deck_probes = 0;
+    for (float ahead : {3.0f, 5.0f, 8.0f}) {
+        for (float lateral : {-0.6f, 0.6f}) {
+            const glm::vec3 c = path->point_at_distance(here + ahead);
+            const glm::vec3 t = glm::normalize(path->point_at_distance(here + ahead + 1.0f) - c);
+            const glm::vec3 right = glm::cross(glm::vec3(0, 1, 0), t);
+            const glm::ivec2 at = on_screen(g, c + right * lateral);
+            if (at.x < 20 || at.x > 700 || at.y < 200 || at.y > 1080) continue;
+            ++deck_probes;
+            EXPECT_EQ(clipped_pixels(p, at, 3), 0) << "the deck clips to white at " << at.x << "," << at.y;
+        }
+    }
+    EXPECT_GT(deck_probes, 2) << "the deck ahead is on screen";
+    // The sea 8 m beside the track, 20 to 40 m ahead, on the side away from the runner (the camera follows
+    // the runner's side, so the deck hides the sea there), clear of the gauge: closer than any floe.
+    const glm::vec3 sky = p.mean(360, 170, 2);
+    const int runner_x = on_screen(g, runner->transform().position()).x;
+    int sea_probes = 0;
+    for (float ahead : {20.0f, 30.0f, 40.0f}) {
+        const glm::vec3 c = path->point_at_distance(here + ahead);
+        const glm::vec3 t = glm::normalize(path->point_at_distance(here + ahead + 1.0f) - c);
+        const glm::vec3 across = glm::cross(glm::vec3(0, 1, 0), t) * 8.0f;
+        const glm::vec3 sea_level(0, -8.4f - c.y, 0);
+        const glm::ivec2 a = on_screen(g, c + across + sea_level), b = on_screen(g, c - across + sea_level);
+        const glm::ivec2 at = std::abs(a.x - runner_x) > std::abs(b.x - runner_x) ? a : b;
+        if (at.x < 150 || at.x > 705 || at.y < 150 || at.y > 1080) continue;
+        ++sea_probes;
+        const glm::vec3 sea = p.mean(at.x, at.y, 2);
+        EXPECT_GT(sea.b, sea.r + 80) << "deep blue sea beside the track at " << at.x << "," << at.y;
+        EXPECT_GT(luminance(sky) - luminance(sea), 60)
+            << "the sea does not fade to the sky's colour at " << at.x << "," << at.y;
+    }
+    EXPECT_GT(sea_probes, 0) << "the sea beside the track is on screen";
+}
+
 TEST(Screens, RunningLevelFillsTheIceGaugeUpToItsAmount) {
     OffscreenGame g({"--seed", "5", "--autopilot", "--fps", "30"});
     ASSERT_TRUE(g.game().ok()) << g.game().error();
@@ -78,6 +139,7 @@ TEST(Screens, RunningLevelFillsTheIceGaugeUpToItsAmount) {
     EXPECT_GT(inside.b, 230) << "the gauge's ice colour below its fill " << fill;
     const glm::vec3 above = g.colour_at("BrainScale", {0.5f, fill + (1.0f - fill) * 0.5f});
     EXPECT_GT(above.r, 215) << "the gauge's frame above its fill";
+    expect_world_tones(g);
 }
 
 TEST(Screens, FinaleTappingThenTheWonPanelWithItsWheel) {

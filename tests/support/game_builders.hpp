@@ -15,7 +15,7 @@ namespace fr::test {
 // The clip of each sound (empty: none).
 struct SoundClips {
     std::string Button{}, collectCash{}, collectIce{}, collectFire{}, walkOnIce{}, walkOnFire{}, tap{},
-        bridgeFreeze{}, honeyIncrease{}, win{};
+        bridgeFreeze{}, honeyIncrease{}, win{}, music{};
 };
 
 // An object `name` with an audio source and a sound manager playing `clips` on it.
@@ -25,6 +25,7 @@ inline SoundManager& add_sound_manager(Engine& engine, const std::string& name, 
     SoundManager& s = object.add_component<SoundManager>();
     s.Button = clips.Button;
     s.collectCash = clips.collectCash;
+    s.music = clips.music;
     s.collectIce = clips.collectIce;
     s.collectFire = clips.collectFire;
     s.walkOnIce = clips.walkOnIce;

@@ -172,9 +172,9 @@ def write(rel, value, header=None):
 # ------------------------------------------------------------------------------------------ materials
 
 MATERIALS = {
-    "Snow": "#e9f2f9",
+    "Deck": "#e6f0f7",
     "Column": "#b9cfe0",
-    "Sea": "#3f7fb8",
+    "Sea": "#2a6cb0",
     "Bridge": "#a0703f",
     "BridgeWood": "#8d6a4a",
     "BridgeBlue": "#1f5fff",
@@ -212,6 +212,8 @@ MATERIALS = {
     "Mark5": "#ff3b3b",
     "RoadBlock": "#ffffff",
     "Igloo": "#f4f9fc",
+    "Floe": "#e4f1fa",
+    "Iceberg": "#cfe5f4",
 }
 
 
@@ -383,7 +385,7 @@ class Piece:
                 tiles.append(obj("Floor", pos=((sx + ex) / 2, -0.5, (sz + ez) / 2),
                                  rot=(0, yaw_between(sx, sz, ex, ez), 0),
                                  scale=(length, 1, 2 * HALF_WIDTH), layer=FLOOR_LAYER,
-                                 components=[box_mesh("Snow"), comp("BoxCollider")]))
+                                 components=[box_mesh("Deck"), comp("BoxCollider")]))
         return tiles
 
     @staticmethod
@@ -901,14 +903,16 @@ def main_scene(pieces):
         **{"Track%d" % i: "#Track%d" % i for i in range(1, 10)}, TrackEnd="#TrackEnd",
         BridgeButtonBlueTemplate="#BridgeButtonBlue", GateButtonBlueTemplate="#GateButtonBlue",
         BridgeButtonRedTemplate="#BridgeButtonRed", GateButtonRedTemplate="#GateButtonRed",
-        iceTemplate="#IcePickup", fireTemplate="#FirePickup", redColor="BridgeRed", blueColor="BridgeBlue")
+        iceTemplate="#IcePickup", fireTemplate="#FirePickup", redColor="BridgeRed", blueColor="BridgeBlue",
+        floeMaterial="Floe", icebergMaterial="Iceberg")
     game_controller = comp(
         "GameController", uIManager="/Canvas", levelGenerator="/LevelGenerator", player="/Runner/Character",
         ragdoll="/Runner/Character/Ragdoll", introSmokeVFX="/Runner/SnowStorm", camIntro="/Cameras/CamIntro",
         camGameplay="/Cameras/CamGameplay")
     sound = comp("SoundManager", Button="ui_button", collectCash="coin_pickup", collectIce="ice_pickup",
                  collectFire="fire_pickup", walkOnIce="ice_walk", walkOnFire="fire_walk", tap="button_tap",
-                 bridgeFreeze="bridge_freeze", honeyIncrease="bar_fill", win="finish_win")
+                 bridgeFreeze="bridge_freeze", honeyIncrease="bar_fill", win="finish_win",
+                 music="music_loop")
     ads = comp("AdManager", SdkKey="frostrun-sim-7f3c21d9", Android_banner="frostrun-android-banner",
                Android_Inter="frostrun-android-interstitial", Android_rewarded="frostrun-android-rewarded",
                IOS_banner="frostrun-ios-banner", IOS_Inter="frostrun-ios-interstitial",
@@ -922,7 +926,7 @@ def main_scene(pieces):
 
     cameras = obj("Cameras", children=[
         obj("Main Camera", tag="MainCamera", pos=(sx, sy + 5, sz - 8),
-            components=[comp("Camera", fieldOfView=60, farClipPlane=600, backgroundColor="#a9d9f2"),
+            components=[comp("Camera", fieldOfView=60, farClipPlane=600, backgroundColor="#d8f1ff"),
                         comp("CameraFeel")]),
         # Live at the start (priority above the gameplay camera's); StartGame drops it.
         obj("CamIntro", components=[comp("VirtualCamera", priority=20, follow="/Runner", lookAt="/Runner/Character",

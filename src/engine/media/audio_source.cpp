@@ -47,8 +47,14 @@ void AudioSource::set_mute(bool mute) {
 }
 
 void AudioSource::play() {
+    begin_main(1.0f);
+}
+
+void AudioSource::begin_main(float fade) {
     if (clip.empty()) return;
     auto* out = output_of(engine());
+    fade_ = fade;
+    fade_rate_ = 0.0f;
     playing_ = true;
     started_at_ = engine().unscaled_time();
     length_ = out ? std::max(0.0f, out->clip_length(clip)) : 0.0f;
@@ -58,7 +64,36 @@ void AudioSource::play() {
 
 void AudioSource::stop() {
     playing_ = false;
+    fade_ = 1.0f;
+    fade_rate_ = 0.0f;
     if (auto* out = output_of(engine())) out->stop(instance_id());
+}
+
+void AudioSource::set_fade(float fade) {
+    fade_ = std::clamp(fade, 0.0f, 1.0f);
+    if (auto* out = output_of(engine())) out->set_gain(instance_id(), gain());
+}
+
+void AudioSource::fade_in(float seconds) {
+    if (!playing_) {
+        begin_main(0.0f);
+        if (!playing_) return;
+    }
+    if (!(seconds > 0.0f)) {
+        fade_rate_ = 0.0f;
+        set_fade(1.0f);
+        return;
+    }
+    fade_rate_ = 1.0f / seconds;
+}
+
+void AudioSource::fade_out(float seconds) {
+    if (!playing_) return;
+    if (!(seconds > 0.0f)) {
+        stop();
+        return;
+    }
+    fade_rate_ = -1.0f / seconds;
 }
 
 void AudioSource::play_one_shot(const std::string& one_shot_clip, float volume_scale, float pitch) {
@@ -89,6 +124,15 @@ void AudioSource::on_disable() {
 }
 
 void AudioSource::update() {
+    if (playing_ && fade_rate_ != 0.0f) {
+        const float next = fade_ + fade_rate_ * engine().unscaled_delta_time();
+        if (next <= 0.0f) {
+            stop();
+            return;
+        }
+        if (next >= 1.0f) fade_rate_ = 0.0f;
+        set_fade(next);
+    }
     if (playing_ && !loop && length_ > 0.0f && engine().unscaled_time() - started_at_ >= length_) {
         playing_ = false;
     }

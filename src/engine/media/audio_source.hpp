@@ -7,7 +7,8 @@
 // non-looping main clip of known length ends by itself after that much real (unscaled) time, as sound
 // does not follow the game's time scale. Disabling the source or deactivating its object stops it;
 // playOnAwake starts the main clip again on enable. The play log keeps the newest kPlayLogCapacity
-// entries.
+// entries. Fades ramp the main clip's gain (volume x fade) on unscaled time, so a loop starts and stops
+// without a click, also while the game is paused.
 #pragma once
 
 #include <cstddef>
@@ -39,12 +40,18 @@ public:
     void set_volume(float volume);
     bool mute() const { return mute_; }
     void set_mute(bool mute);
-    float gain() const { return mute_ ? 0.0f : volume(); }
+    float gain() const { return mute_ ? 0.0f : volume() * fade_; }
 
     // Starts the main clip from its beginning; nothing happens without a clip.
     void play();
     void stop();
     bool is_playing() const { return playing_; }
+    // Starts the main clip from silence (or, when it plays, from where a fade left it) and ramps it to full
+    // over `seconds`; fade_out ramps it to silence and then stops it. 0 seconds acts at once.
+    void fade_in(float seconds);
+    void fade_out(float seconds);
+    float fade() const { return fade_; }
+    bool fading_out() const { return fade_rate_ < 0.0f; }
     // Plays a clip once on top of whatever plays; the main clip is not changed. The pitch is a playback
     // rate, kept in 0.25..4 (NaN plays at 1).
     void play_one_shot(const std::string& one_shot_clip, float volume_scale = 1.0f, float pitch = 1.0f);
@@ -58,12 +65,16 @@ public:
 
 private:
     void record(const std::string& clip_name, float scale, bool one_shot, float pitch = 1.0f);
+    void begin_main(float fade);
+    void set_fade(float fade);
 
     float volume_ = 1.0f;
     bool mute_ = false;
     bool playing_ = false;
     double started_at_ = 0.0;  // unscaled time
     float length_ = 0.0f;      // of the playing main clip; 0 = unknown
+    float fade_ = 1.0f;        // 0..1
+    float fade_rate_ = 0.0f;   // per second; < 0 fades out and stops
     std::deque<AudioPlay> played_;
 };
 

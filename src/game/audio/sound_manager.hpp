@@ -3,8 +3,14 @@
 // plays, or as the source's main clip for the walk sounds). Created with the first scene and kept across
 // every reload; a copy that a reloaded scene brings destroys its own object.
 //
+// The walk sounds loop while the runner is on an ice or fire floor and the music loops while its switch
+// is on; each loop plays on an audio source of its own (added to the manager's object at creation), so
+// its fades in and out (kLoopFade, kMusicFade) leave the one-shots alone. Mute and UnMute set the
+// volume of the effects and the walk loops; the music has its own switch (PlayMusic, StopMusic).
+//
 // Choices: clips are named handles; an empty clip plays nothing. Without an audio source on its object
-// the manager logs that once and stays silent.
+// the manager logs that once and stays silent. Stop fades the walk loops out and leaves one-shots
+// sounding.
 #pragma once
 
 #include <string>
@@ -21,6 +27,9 @@ public:
     // Readable by all; only the manager itself sets it.
     static inline Ref<SoundManager> Instance;
 
+    static constexpr float kLoopFade = 0.1f;   // seconds
+    static constexpr float kMusicFade = 0.6f;
+
     Ref<AudioSource> audioSource;  // taken from the own object at creation
     std::string Button;
     std::string collectCash;
@@ -32,6 +41,7 @@ public:
     std::string bridgeFreeze;
     std::string honeyIncrease;
     std::string win;
+    std::string music;  // the music loop
 
     void awake() override;
 
@@ -41,8 +51,8 @@ public:
     static constexpr double kStreakPause = 0.5;  // seconds of game time
     void PlayCollectIce() { PlayOneShot(collectIce); }
     void PlayCollectFire() { PlayOneShot(collectFire); }
-    void PlayWalkOnIce() { PlayMain(walkOnIce); }
-    void PlayWalkOnFire() { PlayMain(walkOnFire); }
+    void PlayWalkOnIce() { PlayWalk(walkOnIce, iceWalk_, fireWalk_); }
+    void PlayWalkOnFire() { PlayWalk(walkOnFire, fireWalk_, iceWalk_); }
     void PlayTap() { PlayOneShot(tap); }
     void PlayWin() { PlayOneShot(win); }
     void PlayBridgeFreeze() { PlayOneShot(bridgeFreeze); }
@@ -50,13 +60,22 @@ public:
     void Mute();
     void UnMute();
     void Stop();
+    // Starts the music loop (fading in) unless it plays already; StopMusic fades it out.
+    void PlayMusic();
+    void StopMusic();
+
+    // The loops' own sources (empty on a copy that destroyed itself).
+    AudioSource* IceWalkSource() const;
+    AudioSource* FireWalkSource() const;
+    AudioSource* MusicSource() const;
 
 private:
     void PlayOneShot(const std::string& clip);
-    // Replaces the source's main clip, not looping, from its beginning.
-    void PlayMain(const std::string& clip);
+    // Fades `walk` in with its clip looping and `other` out.
+    void PlayWalk(const std::string& clip, Ref<AudioSource>& walk, Ref<AudioSource>& other);
     AudioSource* Source();
 
+    Ref<AudioSource> iceWalk_, fireWalk_, music_;
     bool reportedMissingSource_ = false;
     int streak_ = 0;
     double lastCoinAt_ = -1.0;

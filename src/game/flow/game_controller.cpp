@@ -7,6 +7,7 @@
 #include "engine/media/animator.hpp"
 #include "engine/media/virtual_camera.hpp"
 #include "engine/path/path_follower.hpp"
+#include "game/audio/haptic_cues.hpp"
 #include "game/flow/level_views.hpp"
 
 namespace fr {
@@ -126,6 +127,7 @@ Routine GameController::GameOver(float initialDelay) {
     co_await seconds(initialDelay);
 
     isGameOver = true;
+    play_haptic(engine(), HapticCue::Hit);
     onGameOverLost.raise();
     if (check(static_cast<bool>(player), "player")) {
         if (GameObject* platform = player->parent()) {

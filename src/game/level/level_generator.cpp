@@ -6,7 +6,9 @@
 #include "game/flow/game_controller.hpp"
 #include "game/level/bridge_color.hpp"
 #include "game/level/level_path_builder.hpp"
+#include "game/level/sea_scenery.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/media/mesh_renderer.hpp"
 #include "engine/media/renderer.hpp"
 
 namespace fr {
@@ -47,6 +49,8 @@ FR_DEFINE_COMPONENT(LevelGenerator) {
     type.field("fireTemplate", &LevelGenerator::fireTemplate);
     type.field("redColor", &LevelGenerator::redColor);
     type.field("blueColor", &LevelGenerator::blueColor).required();
+    type.field("floeMaterial", &LevelGenerator::floeMaterial);
+    type.field("icebergMaterial", &LevelGenerator::icebergMaterial);
 }
 
 int LevelGenerator::current_level() {
@@ -156,6 +160,30 @@ void LevelGenerator::GenerateLevelTracks(int length) {
     GetTrackPoints(*piece);
 
     GenerateCombinedPath();
+    PlaceScenery();
+}
+
+void LevelGenerator::PlaceScenery() {
+    if (!floeMaterial && !icebergMaterial) return;
+    LevelPathBuilder* builder = path_builder();
+    if (!builder) return;
+    Random copy = engine().random();
+    const std::uint64_t seed = copy.next_u64() ^ 0x5ea5ce7e5ea5ce7eull;
+    const auto plan = plan_sea_scenery(builder->waypoint_positions(), seed);
+    if (plan.empty()) return;
+    GameObject& root = engine().create_object("Scenery");
+    for (const SceneryPiece& piece : plan) {
+        const bool floe = piece.kind == SceneryKind::Floe;
+        const MaterialRef& material = floe ? floeMaterial : icebergMaterial;
+        if (!material) continue;
+        GameObject& o = engine().create_object(floe ? "Floe" : "Iceberg", &root);
+        o.transform().set_local_position(piece.position);
+        o.transform().set_local_rotation(piece.rotation);
+        o.transform().set_local_scale(piece.scale);
+        auto& renderer = o.add_component<MeshRenderer>();
+        renderer.mesh = "box";
+        renderer.set_shared_material(material);
+    }
 }
 
 bool LevelGenerator::RelocateBridge(Transform& track) {

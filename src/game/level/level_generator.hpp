@@ -13,6 +13,10 @@
 // - Copies keep their template's active state; only the bridge-button copies are switched by the puzzle
 //   set-up. An empty pool or a missing template is reported and stops the assembly in the same way.
 // - Without a live game controller the level counts as 1 (reported once).
+// - Once the path stands, the sea around the track gets its floes and icebergs (sea_scenery.hpp) in the
+//   scenery materials, when the scene sets them. Their seed is drawn from a copy of the engine's random
+//   numbers, so the run's own draws are untouched and a replay shows the same world. They have no
+//   colliders.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -41,6 +45,7 @@ public:
         GateButtonRedTemplate;
     Ref<GameObject> iceTemplate, fireTemplate;
     MaterialRef redColor, blueColor;  // redColor is never put on a bridge
+    MaterialRef floeMaterial, icebergMaterial;  // the scenery's; none set, no scenery
 
     void start() override;
 
@@ -53,6 +58,8 @@ public:
     bool RelocateBridge(Transform& track);
     void GetTrackPoints(Transform& track);
     void GenerateCombinedPath();
+    // Floes and icebergs around the track's path points, under one "Scenery" object.
+    void PlaceScenery();
     // Two rows of `length` fire and ice pickups; nothing in the game calls it.
     void GenerateTrackCollectables(Transform& track, int length);
 

@@ -9,6 +9,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/tween/tweens.hpp"
 #include "game/player/character_control.hpp"
+#include "game/audio/haptic_cues.hpp"
 #include "game/audio/sound_manager.hpp"
 #include "game/ui/ui_manager.hpp"
 
@@ -75,6 +76,7 @@ void CharacterControl::on_trigger_exit(Collider& other) {
 void CharacterControl::OnFinishLine(Collider&) {
     if (animator) animator->set_bool("Win", true);
     if (SoundManager* s = Sound()) s->PlayWin();
+    play_haptic(engine(), HapticCue::Win);
 }
 
 void CharacterControl::OnWin(Collider& other) {
@@ -203,6 +205,7 @@ void CharacterControl::OnIce(Collider& other) {
     if (UIManager* ui = Ui()) ui->IncreaseBrainScale(0.2f);
     if (SoundManager* s = Sound()) s->PlayCollectIce();
     SpawnPickupBurst(engine(), PickupBurst::IceShards, other.transform().position());
+    play_haptic(engine(), HapticCue::Pickup);
     engine().destroy(other.game_object());
 }
 
@@ -212,6 +215,7 @@ void CharacterControl::OnFire(Collider& other) {
         ui->DecreaseBrainScale(0.2f);
     }
     if (SoundManager* s = Sound()) s->PlayCollectFire();
+    play_haptic(engine(), HapticCue::Pickup);
     if (UIManager* ui = Ui()) ui->ShowHitEffect();
     SpawnPickupBurst(engine(), PickupBurst::FireEmbers, other.transform().position());
     engine().destroy(other.game_object());

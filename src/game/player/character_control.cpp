@@ -15,6 +15,7 @@
 #include "engine/media/virtual_camera.hpp"
 #include "engine/tween/tweens.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "game/audio/haptic_cues.hpp"
 #include "game/audio/sound_manager.hpp"
 #include "game/ui/ui_manager.hpp"
 
@@ -217,6 +218,7 @@ void CharacterControl::update() {
     if (pressed) {
         if (honeyWinSceneAnimator) honeyWinSceneAnimator->set_trigger("Solid");
         ui->IncreaseProgress(kTapGain);
+        play_haptic(engine(), HapticCue::FinaleTap);
     }
     if (input.pointer_went_up() && honeyWinSceneAnimator) honeyWinSceneAnimator->reset_trigger("Solid");
     ui->DecreaseProgress(kTapDrain * engine().delta_time());

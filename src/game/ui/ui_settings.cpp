@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/engine.hpp"
+#include "engine/media/haptics.hpp"
 #include "engine/media/open_url.hpp"
 #include "engine/media/video_player.hpp"
 #include "engine/tween/tweens.hpp"
@@ -48,12 +49,23 @@ void UIManager::ToggleMusic(bool OnOff) {
     Has(MusicKnob, "MusicKnob");
     Has(MusicButton, "MusicButton");
     ApplySwitch(kMusicKey, OnOff, MusicKnob.get(), MusicButton.get());
+    SoundManager* sound = SoundManager::Instance.get();
+    if (!sound) {
+        ReportOnce("UIManager: there is no SoundManager to start or stop the music");
+        return;
+    }
+    if (OnOff) {
+        sound->PlayMusic();
+    } else {
+        sound->StopMusic();
+    }
 }
 
 void UIManager::ToggleVibration(bool OnOff) {
     Has(VibrationKnob, "VibrationKnob");
     Has(VibrationButton, "VibrationButton");
     ApplySwitch(kVibrationKey, OnOff, VibrationKnob.get(), VibrationButton.get());
+    engine().service<HapticsService>().set_enabled(OnOff);
 }
 
 void UIManager::ClickSwitch(const char* key, void (UIManager::*toggle)(bool)) {

@@ -8,6 +8,7 @@
 #include "session/session.hpp"
 #include "hosts/web/local_storage_prefs.hpp"
 #include "hosts/web/page.hpp"
+#include "hosts/web/vibration.hpp"
 #include "engine/sdk/ad_sdk.hpp"
 #include "render/game_view.hpp"
 
@@ -112,6 +113,7 @@ bool WebGame::start() {
     emscripten_set_webglcontextlost_callback("#canvas", this, EM_FALSE, on_context_lost);
     emscripten_set_webglcontextrestored_callback("#canvas", this, EM_FALSE, on_context_restored);
     session_->open_audio();
+    web::install_vibration(session_->engine());
     input_.install();
     fit_canvas();
     return session_->load_first_scene();

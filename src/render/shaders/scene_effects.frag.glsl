@@ -1,6 +1,4 @@
-#version 300 es
 // Lit per pixel, with the effects: frost creeping in, turning to stone, dissolving with a glowing edge.
-precision highp float;
 in vec3 v_world;
 in vec3 v_normal;
 in vec4 v_color;
@@ -10,7 +8,6 @@ uniform vec3 u_light_dir;
 uniform vec3 u_light_color;
 uniform vec3 u_sky;
 uniform vec3 u_ground;
-uniform vec3 u_fog_color;
 uniform vec2 u_fog;
 out vec4 o_color;
 float hash(vec3 p) {
@@ -55,8 +52,9 @@ void main() {
     float shine = pow(max(dot(n, h), 0.0), 40.0);
     color += cover * (rim * vec3(0.55, 0.8, 1.0) + shine * vec3(1.0) * 0.8);
     color += shine * 0.12 * (1.0 - unlit);
-    color = mix(color, base, unlit) + glow;
-    float d = length(v_world - u_eye);
+    color = mix(tone_map(color), base, unlit) + glow;
+    vec3 to_eye = u_eye - v_world;
+    float d = length(to_eye);
     float fog = smoothstep(u_fog.x, u_fog.y, d);
-    o_color = vec4(mix(color, u_fog_color, fog), v_color.a);
+    o_color = vec4(mix(color, backdrop(-to_eye / max(d, 1e-4)), fog), v_color.a);
 }

@@ -1,5 +1,4 @@
-#version 300 es
-precision mediump float;
-in vec3 v_color;
+// The sky and the sea beyond everything drawn (scene_look.glsl's backdrop).
+in vec3 v_dir;
 out vec4 o_color;
-void main() { o_color = vec4(v_color, 1.0); }
+void main() { o_color = vec4(backdrop(normalize(v_dir)), 1.0); }

@@ -65,8 +65,6 @@ TEST_F(SoundManagerTest, EffectsPlayTheirClipsTheirWay) {
         {&SoundManager::PlayWin, "win", true},
         {&SoundManager::PlayBridgeFreeze, "freeze", true},
         {&SoundManager::PlayHoneyIncrease, "honey", true},
-        {&SoundManager::PlayWalkOnIce, "walk_ice", false},
-        {&SoundManager::PlayWalkOnFire, "walk_fire", false},
     };
     for (const Case& c : cases) {
         (sound().*c.play)();
@@ -77,20 +75,51 @@ TEST_F(SoundManagerTest, EffectsPlayTheirClipsTheirWay) {
     }
 }
 
-TEST_F(SoundManagerTest, WalkClipsReplaceEachOtherAndOneShotsLeaveThemPlaying) {
-    source().loop = true;
+TEST_F(SoundManagerTest, WalkLoopsFadeInCrossOverAndFadeOutLeavingOneShotsAlone) {
+    AudioSource& ice = *sound().IceWalkSource();
+    AudioSource& fire = *sound().FireWalkSource();
     sound().PlayWalkOnIce();
-    EXPECT_FALSE(source().loop);
-    sound().PlayWalkOnFire();
-    EXPECT_EQ(source().clip, "walk_fire");
-    EXPECT_TRUE(source().is_playing());
+    EXPECT_EQ(ice.clip, "walk_ice");
+    EXPECT_TRUE(ice.loop);
+    EXPECT_TRUE(ice.is_playing());
+    EXPECT_EQ(ice.fade(), 0.0f) << "starts from silence";
+    engine.frame(0.05f);
+    EXPECT_NEAR(ice.fade(), 0.5f, 0.01f) << "half way through its fade in";
+    engine.frame(0.06f);
+    EXPECT_EQ(ice.fade(), 1.0f);
+    EXPECT_EQ(ice.gain(), 1.0f);
+
+    sound().PlayWalkOnFire();  // the fire loop fades in as the ice loop fades out
+    EXPECT_TRUE(ice.fading_out());
+    EXPECT_TRUE(fire.is_playing());
     sound().PlayButton();
-    EXPECT_EQ(source().clip, "walk_fire");
-    EXPECT_TRUE(source().is_playing());
+    EXPECT_EQ(source().played().back().clip, "button");
+    engine.frame(0.11f);
+    EXPECT_FALSE(ice.is_playing());
+    EXPECT_EQ(fire.fade(), 1.0f);
+
     sound().Stop();
-    EXPECT_FALSE(source().is_playing());
+    EXPECT_TRUE(fire.is_playing()) << "fading, not cut";
+    engine.frame(0.05f);
+    EXPECT_LT(fire.gain(), 0.6f);
+    engine.frame(0.06f);
+    EXPECT_FALSE(fire.is_playing());
     sound().PlayWalkOnIce();
-    EXPECT_TRUE(source().is_playing());
+    EXPECT_TRUE(ice.is_playing());
+    EXPECT_EQ(ice.play_count("walk_ice"), 2);
+}
+
+TEST_F(SoundManagerTest, MuteSilencesTheWalkLoopsButNotTheMusic) {
+    sound().music = "theme";
+    sound().PlayMusic();
+    sound().PlayWalkOnIce();
+    for (int i = 0; i < 10; ++i) engine.frame(0.1f);
+    sound().Mute();
+    EXPECT_EQ(sound().IceWalkSource()->gain(), 0.0f);
+    EXPECT_EQ(sound().MusicSource()->gain(), 1.0f);
+    sound().StopMusic();
+    for (int i = 0; i < 10; ++i) engine.frame(0.1f);
+    EXPECT_FALSE(sound().MusicSource()->is_playing());
 }
 
 TEST_F(SoundManagerTest, MutedEffectsStillPlaySilently) {

@@ -179,8 +179,11 @@ TEST_F(ContactTest, IceFloorWalkRaisesTheGaugeWhileOnItAndStopsOnLeaving) {
     r.smoke->set_active(true);
     r.brainScale->set_fill_amount(0.2f);
     r.control->on_trigger_enter(floor);
-    EXPECT_EQ(r.soundSource->clip, "walkIce");
-    EXPECT_TRUE(r.soundSource->is_playing());
+    AudioSource* walk = SoundManager::Instance->IceWalkSource();
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(walk->clip, "walkIce");
+    EXPECT_TRUE(walk->is_playing());
+    EXPECT_TRUE(walk->loop) << "the walk sound loops while it applies";
     EXPECT_TRUE(r.iceTrail->active_self());
     EXPECT_FALSE(r.smoke->active_self());
     EXPECT_TRUE(r.animator->get_bool("Ice"));
@@ -190,18 +193,22 @@ TEST_F(ContactTest, IceFloorWalkRaisesTheGaugeWhileOnItAndStopsOnLeaving) {
     EXPECT_NEAR(r.brainScale->fill_amount(), 0.2f + 0.1f / 1.5f, 1e-5f);
 
     r.control->on_trigger_exit(floor);
-    EXPECT_FALSE(r.soundSource->is_playing());
+    EXPECT_TRUE(walk->fading_out());
     EXPECT_FALSE(r.iceTrail->active_self());
     EXPECT_FALSE(r.animator->get_bool("Ice"));
     r.frames(2);
     EXPECT_FALSE(r.smoke->active_self()) << "leaving ice shows no smoke";
+    r.run(0.2);
+    EXPECT_FALSE(walk->is_playing()) << "faded out and stopped";
 }
 
 TEST_F(ContactTest, FireFloorLowersTheGaugeFlashesAndLeavesSmokeForHalfASecond) {
     auto& floor = r.tagged("FirePath");
     r.brainScale->set_fill_amount(0.5f);
     r.control->on_trigger_enter(floor);
-    EXPECT_EQ(r.soundSource->clip, "walkFire");
+    AudioSource* walk = SoundManager::Instance->FireWalkSource();
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(walk->clip, "walkFire");
     EXPECT_TRUE(r.fireTrail->active_self());
     EXPECT_TRUE(r.animator->get_bool("Fire"));
     EXPECT_TRUE(r.ui->running) << "the hit flash started";
@@ -214,7 +221,7 @@ TEST_F(ContactTest, FireFloorLowersTheGaugeFlashesAndLeavesSmokeForHalfASecond) 
 
     r.run(1.1);
     r.control->on_trigger_exit(floor);
-    EXPECT_FALSE(r.soundSource->is_playing());
+    EXPECT_TRUE(walk->fading_out());
     EXPECT_FALSE(r.fireTrail->active_self());
     EXPECT_FALSE(r.animator->get_bool("Fire"));
     EXPECT_TRUE(r.ui->running);

@@ -75,7 +75,8 @@ private:
         GameObject& managers = e.create_object("Managers");
         managers.add_component<ScoreManager>();
         add_sound_manager(e, "Sound",
-                          {.Button = "button", .collectCash = "cash", .walkOnIce = "walk_ice", .walkOnFire = "walk_fire"});
+                          {.Button = "button", .collectCash = "cash", .walkOnIce = "walk_ice", .walkOnFire = "walk_fire",
+                           .music = "music"});
         add_ad_manager(e, "Ads", {.Inter = "inter", .rewarded = "rewarded", .banner = "banner"});
 
         GameObject& canvas = e.create_object("Canvas");

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/media/haptics.hpp"
+#include "game/audio/haptic_cues.hpp"
 #include "interface_scene.hpp"
 
 namespace fr::test {
@@ -114,6 +116,51 @@ TEST_F(Settings, SoundStateLastsOnTheSurvivingManagerAcrossReloads) {
     EXPECT_EQ(&sound(), first);
     EXPECT_EQ(audio().volume(), 0.0f);
     EXPECT_EQ(ui->SoundButton->sprite, "purple");
+}
+
+TEST_F(Settings, TheMusicSwitchStartsAndStopsTheLoopAcrossReloads) {
+    Load();
+    AudioSource* music = sound().MusicSource();
+    ASSERT_NE(music, nullptr);
+    EXPECT_TRUE(music->is_playing()) << "on by default";
+    EXPECT_TRUE(music->loop);
+    EXPECT_EQ(music->clip, "music");
+    EXPECT_LT(music->fade(), 0.5f) << "fading in";
+    Run(SoundManager::kMusicFade + 0.1f);
+    EXPECT_EQ(music->fade(), 1.0f);
+
+    ui->Retry();  // the new scene's set-up keeps the loop going, without a restart
+    engine.frame(kFrame);
+    engine.frame(kFrame);
+    EXPECT_EQ(music->play_count("music"), 1);
+
+    ui->ShowSettingsPanelPanel();  // paused: the fade runs on unscaled time
+    ui->MusicSettingClicked();
+    EXPECT_EQ(prefs().get_int("IsMusicOn"), 0);
+    EXPECT_TRUE(music->fading_out());
+    Run(SoundManager::kMusicFade + 0.1f);
+    EXPECT_FALSE(music->is_playing());
+    ui->MusicSettingClicked();
+    EXPECT_TRUE(music->is_playing());
+    EXPECT_EQ(music->play_count("music"), 2);
+}
+
+TEST_F(Settings, VibrationPulsesOnlyWhileItsSwitchIsOn) {
+    Load();
+    HapticsService& haptics = engine.service<HapticsService>();
+    std::vector<std::vector<int>> felt;
+    haptics.set_hook([&](const std::vector<int>& pattern) { felt.push_back(pattern); });
+    play_haptic(engine, HapticCue::Pickup);
+    play_haptic(engine, HapticCue::Win);
+    ui->VibrationSettingClicked();
+    EXPECT_FALSE(haptics.enabled());
+    play_haptic(engine, HapticCue::Hit);
+    play_haptic(engine, HapticCue::FinaleTap);
+    ui->VibrationSettingClicked();
+    play_haptic(engine, HapticCue::FinaleTap);
+    const std::vector<std::vector<int>> want = {{12}, {20, 70, 20}, {8}};
+    EXPECT_EQ(felt, want);
+    EXPECT_EQ(haptics.sent(), 3);
 }
 
 TEST_F(Settings, LinksOpenTheSceneSettingsAndOnlyWebLinks) {
