@@ -136,8 +136,9 @@ void RunnerPose::step_run(float dt, float live) {
     float travelled = 0.0f;
     if (has_last_ && dt > 0.0f) {
         const glm::vec3 d = here - last_position_;
-        velocity_ = d / dt;
         travelled = std::sqrt(d.x * d.x + d.z * d.z);
+        // The speed it last ran at: a loss stops the platform a frame or two before the fall.
+        if (travelled > kRunSpeed * 0.25f * dt) velocity_ = d / dt;
         side_speed_ = (side - last_side_) / dt;
     }
     has_last_ = true;
