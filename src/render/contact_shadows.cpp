@@ -87,7 +87,10 @@ std::size_t ContactShadows::draw(const std::vector<ContactShadow*>& shadows, con
     instances_.clear();
     ContactShadow::Blob blob;
     for (const ContactShadow* s : shadows) {
-        if (!s->blob(blob) || !visible(view.frustum, blob.centre, blob.radius)) continue;
+        if (!s->blob(blob)) continue;
+        const glm::vec3 d = blob.centre - view.eye;
+        if (glm::dot(d, d) > kMaxDistance * kMaxDistance || !visible(view.frustum, blob.centre, blob.radius))
+            continue;
         instances_.push_back(
             {glm::vec4(blob.centre + glm::vec3(0.0f, kLift, 0.0f), blob.radius), blob.opacity});
     }
@@ -103,7 +106,8 @@ std::size_t ContactShadows::draw(const std::vector<ContactShadow*>& shadows, con
     glUseProgram(program_);
     glUniformMatrix4fv(u_view_proj_, 1, GL_FALSE, glm::value_ptr(view.view_proj));
     glUniform3fv(u_eye_, 1, glm::value_ptr(view.eye));
-    glUniform2f(u_fog_, view.fog.x, view.fog.y);
+    // Gone by kMaxDistance, fading from a third nearer, so nothing pops at the edge.
+    glUniform2f(u_fog_, std::min(view.fog.x, kMaxDistance * 0.66f), std::min(view.fog.y, kMaxDistance));
     glUniform3fv(u_ink_, 1, glm::value_ptr(kInk));
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -2.0f);
