@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
+#include <string>
 
 #include "engine/core/engine.hpp"
 #include "engine/media/animator.hpp"
@@ -99,13 +100,12 @@ void RunnerPose::start() {
 
 float RunnerPose::mirror_frost() {
     if (!frost_key_) return 0.0f;
-    const float ice = frost_key_->get_float(CharacterControl::kIceProperty);
-    const float cover = frost_key_->get_float(kIceLevel);
+    static const std::string ice_key = CharacterControl::kIceProperty, cover_key = kIceLevel;
+    const float ice = frost_key_->get_float(ice_key);
+    const float cover = frost_key_->get_float(cover_key);
     for (const MaterialRef& m : frost_copies_) {
-        if (!m->has_float(CharacterControl::kIceProperty) ||
-            m->get_float(CharacterControl::kIceProperty) != ice)
-            m->set_float(CharacterControl::kIceProperty, ice);
-        if (!m->has_float(kIceLevel) || m->get_float(kIceLevel) != cover) m->set_float(kIceLevel, cover);
+        if (!m->has_float(ice_key) || m->get_float(ice_key) != ice) m->set_float(ice_key, ice);
+        if (!m->has_float(cover_key) || m->get_float(cover_key) != cover) m->set_float(cover_key, cover);
     }
     return std::max(ice, cover);
 }
