@@ -12,6 +12,7 @@
 #include "game/player/character_control.hpp"
 #include "game/player/path_follower.hpp"
 #include "game/player/player_controller.hpp"
+#include "game/player/runner_pose.hpp"
 #include "game/player/swerve_input_system.hpp"
 #include "game/player/swerve_movement.hpp"
 #include "game/services/ad_manager.hpp"
@@ -63,6 +64,7 @@ void register_game_types(TypeRegistry& registry) {
     registry.add<PathFollower>();
     registry.add<PlayerController>();
     registry.add<CharacterControl>();
+    registry.add<RunnerPose>();
     // Interface, sound, ads and analytics.
     registry.add<UIManager>();
     registry.add<SteeringHint>();

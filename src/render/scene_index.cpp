@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/media/camera.hpp"
+#include "engine/media/contact_shadow.hpp"
 #include "engine/media/light.hpp"
 #include "engine/media/mesh_renderer.hpp"
 #include "engine/media/particle_effect.hpp"
@@ -28,6 +29,8 @@ SceneIndex SceneIndex::of(const Engine& engine) {
             index.renderers.push_back(static_cast<Renderer*>(c));
         } else if (type == &ParticleEffect::static_type()) {
             index.particles.push_back(static_cast<ParticleEffect*>(c));
+        } else if (type == &ContactShadow::static_type()) {
+            index.shadows.push_back(static_cast<ContactShadow*>(c));
         } else if (type == &Canvas::static_type()) {
             auto* canvas = static_cast<Canvas*>(c);
             canvas_objects.push_back(&canvas->game_object());

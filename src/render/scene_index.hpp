@@ -15,6 +15,7 @@ namespace fr {
 
 class Camera;
 class Canvas;
+class ContactShadow;
 class Engine;
 class Light;
 class ParticleEffect;
@@ -26,6 +27,7 @@ class VirtualCamera;
 struct SceneIndex {
     std::vector<Renderer*> renderers;  // mesh and skinned mesh renderers, active and enabled
     std::vector<ParticleEffect*> particles;
+    std::vector<ContactShadow*> shadows;  // active and enabled
     std::vector<Canvas*> canvases;  // root canvases, in creation order
     std::vector<Text*> labels;      // Text in the world, outside every canvas
     Camera* camera = nullptr;

@@ -11,7 +11,6 @@
 #include "engine/media/light.hpp"
 #include "engine/media/mesh_renderer.hpp"
 #include "engine/media/particle_effect.hpp"
-#include "engine/media/skinned_mesh_renderer.hpp"
 #include "engine/media/virtual_camera.hpp"
 #include "render/line_of_sight.hpp"
 #include "render/material_look.hpp"
@@ -120,6 +119,7 @@ bool ScenePass::init(const Font* font, GLuint atlas, std::string& error) {
         return false;
     if (!build(sky_, shaders::sky_vert, fragment + shaders::sky_frag, error)) return false;
     if (!labels_.init(font, atlas, error)) return false;
+    if (!shadows_.init(error)) return false;
     upload_meshes();
     upload_sky();
     const std::string e = gl::take_error();
@@ -261,11 +261,9 @@ void ScenePass::set_light(const SceneIndex& scene) {
 void ScenePass::collect_renderers(const SceneIndex& scene) {
     // Most renderers share a handful of materials, and nothing writes one while the frame is drawn.
     looks_.clear();
-    const ComponentType* skinned_type = &SkinnedMeshRenderer::static_type();
     for (Renderer* r : scene.renderers) {
         MeshShape shape = r->shape();
         if (shape == MeshShape::None) continue;
-        const bool skinned = &r->component_type() == skinned_type;  // the index matched exact types
         if (shape == MeshShape::Named) shape = MeshShape::Capsule;
         const auto& materials = r->shared_materials();
         const Material* material = materials.empty() ? nullptr : materials.front().get();
@@ -283,16 +281,6 @@ void ScenePass::collect_renderers(const SceneIndex& scene) {
         if (sight_ && sight_->blocked(centre, bound, model, shape)) {
             ++stats_.culled;
             continue;
-        }
-        if (skinned) {
-            // A soft shadow at the feet of animated models keeps the runner readable against the floor.
-            const float height = glm::length(glm::vec3(model[1])) *
-                                 (shape == MeshShape::Capsule || shape == MeshShape::Cylinder ? 1.0f : 0.5f);
-            glm::mat4 shadow = glm::translate(glm::mat4(1.0f), centre - glm::vec3(0, height - 0.03f, 0));
-            const float radius =
-                std::max(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[2]))) * 0.75f;
-            shadow = glm::scale(shadow, glm::vec3(radius, 0.01f, radius));
-            add(kBlended, MeshShape::Cylinder, shadow, {0.0f, 0.0f, 0.05f, 0.25f}, {0, 0, 0, 1});
         }
         const glm::vec4 params(look.frost, look.dissolve, look.stone, look.glow);
         const List list = look.see_through()      ? kBlended
@@ -463,6 +451,22 @@ void ScenePass::draw_sky() {
     ++stats_.draw_calls;
 }
 
+void ScenePass::draw_shadows(const SceneIndex& scene) {
+    // On the opaque floor, under everything see-through.
+    ShadowView view;
+    view.view_proj = lighting_.view_proj;
+    view.eye = lighting_.eye;
+    view.fog = {kFogStart, kFogEnd};
+    view.frustum = frustum_;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    stats_.shadows = shadows_.draw(scene.shadows, view);
+    if (stats_.shadows) ++stats_.draw_calls;
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
 void ScenePass::draw_lists(const SceneIndex& scene) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -475,6 +479,7 @@ void ScenePass::draw_lists(const SceneIndex& scene) {
     draw_list(kDeck, deck_);
     draw_list(kEffected, effects_);
     glDisable(GL_CULL_FACE);  // flat particles show both sides; so do see-through things and labels
+    draw_shadows(scene);
     draw_list(kParticles, plain_);
     draw_sky();  // leaves depth writes off
     glEnable(GL_BLEND);

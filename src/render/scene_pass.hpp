@@ -1,8 +1,8 @@
 // ScenePass: draws the 3D scene from the main camera: every active mesh and skinned mesh renderer with
 // its material look (colour, frost, stone, dissolve; see material_look.hpp), one directional light with
-// sky/ground ambient, distance fog, the playing particle effects, a soft blob shadow under skinned models,
-// the labels that stand in the world (world_labels.hpp) and a sky gradient behind it all. Renderers of
-// one shape go in one instanced draw.
+// sky/ground ambient, distance fog, the playing particle effects, soft contact shadows on the floor
+// (contact_shadows.hpp), the labels that stand in the world (world_labels.hpp) and a sky gradient behind
+// it all. Renderers of one shape go in one instanced draw.
 //
 // The view: the main camera's pose, which the camera brain puts at the live virtual camera; when the live
 // virtual camera changes, the pass eases from the pose it showed last to the new view over kBlendSeconds
@@ -37,6 +37,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "render/contact_shadows.hpp"
 #include "render/font.hpp"
 #include "render/gl.hpp"
 #include "render/material_look.hpp"
@@ -53,6 +54,7 @@ struct SceneStats {
     std::size_t culled = 0;  // renderers left out by the view
     std::size_t particles = 0;
     std::size_t labels = 0;  // glyphs of the labels in the world
+    std::size_t shadows = 0;  // contact shadows on the floor
     std::size_t draw_calls = 0;
 };
 
@@ -148,6 +150,7 @@ private:
     void draw_lists(const SceneIndex& scene);
     void draw_list(List list, const Program& program);
     void draw_sky();
+    void draw_shadows(const SceneIndex& scene);
 
     void add(List list, MeshShape shape, const glm::mat4& model, glm::vec4 color, glm::vec4 params);
     void add_coin(const glm::mat4& model, glm::vec4 color, glm::vec4 params);
@@ -178,6 +181,7 @@ private:
     Lighting lighting_;
     CameraBlend blend_;
     WorldLabels labels_;
+    ContactShadows shadows_;
     SceneStats stats_;
 };
 

@@ -10,10 +10,10 @@
 #include "engine/path/path_component.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "game/ui/ui_manager.hpp"
 #include "render/sprites.hpp"
 #include "support/render_run.hpp"
 #include "game/flow/game_controller.hpp"
-#include "game/ui/ui_manager.hpp"
 
 namespace fr::test {
 namespace {
@@ -332,10 +332,10 @@ glm::ivec2 on_screen(OffscreenGame& g, glm::vec3 world) {
     return glm::ivec2(glm::round(g.game().to_window(*at)));
 }
 
-// The model's middle on screen, in window pixels.
+// The runner's chest on screen, in window pixels.
 glm::ivec2 model_on_screen(OffscreenGame& g) {
-    GameObject* model = g.engine().find_object("Model");
-    return model ? on_screen(g, model->transform().position()) : glm::ivec2(-1, -1);
+    GameObject* chest = g.engine().find_object("Jacket");
+    return chest ? on_screen(g, chest->transform().position()) : glm::ivec2(-1, -1);
 }
 
 TEST(Screens, IceFrostsTheRunnerWhenTheGaugeIsFull) {
@@ -347,7 +347,8 @@ TEST(Screens, IceFrostsTheRunnerWhenTheGaugeIsFull) {
     ASSERT_NE(girl_material(engine), nullptr);
     const glm::ivec2 at0 = model_on_screen(g);
     const glm::vec3 pink = g.picture().mean(at0.x, at0.y, 3);
-    EXPECT_GT(pink.r, pink.b + 40) << "the runner's own pink before any ice, at " << at0.x << "," << at0.y;
+    EXPECT_GT(pink.r, pink.b + 40) << "the runner's own red jacket before any ice, at " << at0.x << ","
+                                   << at0.y;
 
     // A full gauge, as a run of ice pickups would leave it: the ice cycle freezes the runner.
     UIManager* ui = UIManager::ins.get();

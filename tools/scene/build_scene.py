@@ -44,6 +44,7 @@ BRIDGE_HALF_LENGTH = 2.4
 BEND_OVERLAP = 0.8  # deck tiles reach this far past a bend so the outer corner has no notch
 SEAM_OVERLAP = 0.02  # and this far past the piece's ends
 PATH_STEP = 5.0
+PICKUP_HEIGHT = 0.8  # coins and pickups hover this far above the deck; their shadows lie on it
 
 # Start of the level (the generator puts the start piece's root there); used only for decoration.
 TRACK_ORIGIN = (0.0, -0.254, 1.236)
@@ -202,9 +203,17 @@ MATERIALS = {
     "FinishWhite": "#ffffff",
     "FinishBlack": "#14161a",
     "WinArch": "#ffcf40",
+    # The frost cover writes "Girl" (the model's material); the runner's parts wear the Runner* colours
+    # and take its frost amounts every frame.
     "Girl": {"color": "#ff86ae", "floats": {"Vector1_3CD651F7": 0, "ice_level": 0}},
-    "Visor": "#263238",
-    "Ragdoll": "#f07aa2",
+    "RunnerJacket": "#f04a32",
+    "RunnerTrim": "#ffffff",
+    "RunnerPants": "#2c3f78",
+    "RunnerBoots": "#3a2924",
+    "RunnerSkin": "#ffcfa6",
+    "RunnerHair": "#3a251a",
+    "RunnerScarf": "#17b39a",
+    "RunnerEyes": "#1c1b29",
     "BonusFrame": "#eef3f6",
     "Honey": "#ffb000",
     "Mark2": "#5fd35f",
@@ -306,19 +315,20 @@ class Piece:
     # --- things on the deck -----------------------------------------------------------------------
     def coins(self, lane, xs):
         for x in xs:
-            self.items.append(coin((x, 0.8, self.centre(x) + lane)))
+            self.items.append(coin((x, PICKUP_HEIGHT, self.centre(x) + lane)))
 
     def ice(self, x, lane):
-        self.items.append(ice_pickup((x, 0.8, self.centre(x) + lane)))
+        self.items.append(ice_pickup((x, PICKUP_HEIGHT, self.centre(x) + lane)))
 
     def fire(self, x, lane):
-        self.items.append(fire_pickup((x, 0.8, self.centre(x) + lane)))
+        self.items.append(fire_pickup((x, PICKUP_HEIGHT, self.centre(x) + lane)))
 
     def rock(self, x, lane, size_x=0.9, size_z=1.0, height=0.9, name="Rock"):
         """A "Hit" obstacle; size_z is its width across the deck."""
         z = self.centre(x) + lane
         self.items.append(obj(name, pos=(x, height / 2, z), scale=(size_x, height, size_z), tag="Hit",
-                              components=[comp("BoxCollider", isTrigger=True), box_mesh("Obstacle")]))
+                              components=[comp("BoxCollider", isTrigger=True), box_mesh("Obstacle"),
+                                          shadow(0.75 * max(size_x, size_z), height / 2, 0.35)]))
 
     def spikes(self, x, lane, width=1.0):
         z = self.centre(x) + lane
@@ -327,7 +337,8 @@ class Piece:
                        (0, 0.6, (i - (n - 1) / 2) * width / n), (0.25, 1.2, 0.22), rot=(0, 45, 0))
                 for i in range(n)]
         self.items.append(obj("Spikes", pos=(x, 0, z), tag="Hit",
-                              components=[trigger_box((0.5, 1.2, width), (0, 0.6, 0))], children=kids))
+                              components=[trigger_box((0.5, 1.2, width), (0, 0.6, 0)), shadow(0.6 * width, 0)],
+                              children=kids))
 
     def floor_effect(self, kind, x0, x1, z0, z1):
         """An "IcePath" or "FirePath" trigger volume on top of the deck (z0 .. z1 around the centre)."""
@@ -422,21 +433,27 @@ class Piece:
 
 # Pickups are single objects (collider and mesh together) to keep the object count of long levels down;
 # a sphere collider's radius is scaled by the object's largest axis.
+def shadow(radius, height, opacity=0.3):
+    """A soft blob on the deck, `height` below the object's origin."""
+    return comp("ContactShadow", radius=radius, height=height, opacity=opacity)
+
+
 def coin(pos):
     return obj("Coin", pos=pos, rot=(0, 0, 90), scale=(0.6, 0.05, 0.6), tag="money",
-               components=[comp("SphereCollider", isTrigger=True, radius=0.6667), mesh("cylinder", "Coin")])
+               components=[comp("SphereCollider", isTrigger=True, radius=0.6667), mesh("cylinder", "Coin"),
+                           shadow(0.3, PICKUP_HEIGHT)])
 
 
 def ice_pickup(pos):
     return obj("IcePickup", pos=pos, scale=(0.5, 0.5, 0.5), tag="Ice",
                components=[comp("SphereCollider", isTrigger=True, radius=0.9), mesh("box", "Ice"),
-                           comp("RotateCollectables", rotateDirection=[0, 360, 0])])
+                           comp("RotateCollectables", rotateDirection=[0, 360, 0]), shadow(0.38, PICKUP_HEIGHT)])
 
 
 def fire_pickup(pos):
     return obj("FirePickup", pos=pos, scale=(0.55, 0.75, 0.55), tag="Fire",
                components=[comp("SphereCollider", isTrigger=True, radius=0.6), mesh("sphere", "Fire"),
-                           comp("RotateCollectables", rotateDirection=[0, 360, 0])])
+                           comp("RotateCollectables", rotateDirection=[0, 360, 0]), shadow(0.36, PICKUP_HEIGHT)])
 
 
 def bridge_button(name, tag, colour):
@@ -628,27 +645,79 @@ def layouts():
 
 # ------------------------------------------------------------------------------------------ character
 
+def runner_figure():
+    """The runner's parts under its ragdoll root, which sits at the hips' height (RUNNER_CENTRE) so a
+    tumble turns about the middle of the body. The figure faces its local -x (its right is +z); the
+    pivots (hips, torso, head, shoulders, hips' joints, the scarf's tail) carry no mesh and no scale, so
+    RunnerPose turns them cleanly; each mesh hangs from its pivot. About 1.9 tall, the head (with its
+    hat) a third of that: chunky, and readable at phone size from behind."""
+    def part(name, shape, material, pos, scale, rot=None):
+        return visual(name, shape, material, pos, scale, rot=rot)
+
+    def arm(name, z):
+        return obj(name, pos=(0, 0.40, z), children=[
+            part("Sleeve", "capsule", "RunnerJacket", (0, -0.18, 0), (0.16, 0.2, 0.16)),
+            part("Mitten", "sphere", "RunnerTrim", (0, -0.42, 0), (0.18, 0.18, 0.18)),
+        ])
+
+    def leg(name, z):
+        return obj(name, pos=(0, -0.02, z), children=[
+            part("Trouser", "capsule", "RunnerPants", (0, -0.25, 0), (0.18, 0.26, 0.18)),
+            part("Boot", "sphere", "RunnerBoots", (-0.05, -0.56, 0), (0.3, 0.17, 0.21)),
+        ])
+
+    head = obj("Head", pos=(0, 0.5, 0), children=[
+        part("Face", "sphere", "RunnerSkin", (0, 0.24, 0), (0.5, 0.5, 0.5)),
+        part("Hair", "sphere", "RunnerHair", (0.03, 0.25, 0), (0.5, 0.46, 0.52)),
+        part("EyeL", "sphere", "RunnerEyes", (-0.235, 0.25, -0.09), (0.06, 0.09, 0.06)),
+        part("EyeR", "sphere", "RunnerEyes", (-0.235, 0.25, 0.09), (0.06, 0.09, 0.06)),
+        part("Hat", "sphere", "RunnerJacket", (0.01, 0.38, 0), (0.54, 0.42, 0.54)),
+        part("HatBand", "cylinder", "RunnerTrim", (0.01, 0.33, 0), (0.58, 0.035, 0.58)),
+        part("Pompom", "sphere", "RunnerTrim", (0.03, 0.6, 0), (0.2, 0.2, 0.2)),
+    ])
+    torso = obj("Torso", pos=(0, 0.06, 0), children=[
+        part("Jacket", "capsule", "RunnerJacket", (0, 0.22, 0), (0.5, 0.26, 0.38)),
+        part("Hem", "cylinder", "RunnerTrim", (0, 0.02, 0), (0.52, 0.035, 0.4)),
+        part("Zip", "box", "RunnerTrim", (-0.19, 0.24, 0), (0.03, 0.36, 0.05)),
+        part("Scarf", "cylinder", "RunnerScarf", (0, 0.49, 0), (0.4, 0.06, 0.34)),
+        obj("ScarfTail", pos=(0.14, 0.47, -0.08), children=[
+            part("Tail", "box", "RunnerScarf", (0, -0.17, 0), (0.05, 0.34, 0.12))]),
+        arm("ArmL", -0.28),
+        arm("ArmR", 0.28),
+        head,
+    ])
+    hips = obj("Hips", pos=(0, -0.14, 0), children=[
+        part("Pelvis", "capsule", "RunnerPants", (0, 0.04, 0), (0.42, 0.13, 0.32)),
+        leg("LegL", -0.12),
+        leg("LegR", 0.12),
+        torso,
+    ])
+    return hips
+
+
+RUNNER_CENTRE = 0.8  # the ragdoll root's height above the feet
+
+
 def character():
-    girl = obj("Model", pos=(0, 0.9, 0), rot=(0, 90, 0), scale=(0.7, 0.9, 0.7), components=[
-        comp("SkinnedMeshRenderer", mesh="capsule", materials=["Girl"]),
+    # The model (child 0) keeps the material the frost cover writes and the animator the game sets; it
+    # draws nothing itself. Its ragdoll root holds the visible parts while running, and the game-over
+    # sequence hands that same root to physics.
+    pose = comp(
+        "RunnerPose", animator="..", character="../..", frostSource="..", hips="./Hips",
+        torso="./Hips/Torso", head="./Hips/Torso/Head", armL="./Hips/Torso/ArmL", armR="./Hips/Torso/ArmR",
+        legL="./Hips/LegL", legR="./Hips/LegR", scarf="./Hips/Torso/ScarfTail", floorLayer=[FLOOR_LAYER])
+    ragdoll = obj("Ragdoll", pos=(0, RUNNER_CENTRE, 0), layer=RAGDOLL_LAYER, components=[
+        comp("Animator", controller="runner_ragdoll"),
+        comp("Rigidbody", isKinematic=True, mass=4),
+        comp("SphereCollider", radius=0.24, enabled=False),
+        comp("ContactShadow", radius=0.42, height=RUNNER_CENTRE, opacity=0.42),
+        pose,
+    ], children=[runner_figure()])
+    girl = obj("Model", rot=(0, 90, 0), components=[
+        comp("SkinnedMeshRenderer", mesh="", materials=["Girl"]),
         comp("Animator", controller="runner"),
         comp("Ice_animation_control", speed_show=1.5, speed_hide=1.0),
-    ], children=[
-        # The model faces its local -x; the visor shows which way it turns.
-        visual("Visor", "box", "Visor", (-0.42, 0.4, 0), (0.3, 0.2, 0.5)),
-    ])
-
-    def part(name, pos, shape, scale, collider):
-        return obj(name, pos=pos, layer=RAGDOLL_LAYER, scale=scale, components=[
-            comp("Rigidbody", mass=1), collider, mesh(shape, "Ragdoll")])
-
-    ragdoll = obj("Ragdoll", layer=RAGDOLL_LAYER, active=False, components=[
-        comp("Animator", controller="runner_ragdoll")], children=[
-        part("Torso", (0, 1.05, 0), "box", (0.45, 0.6, 0.35), comp("BoxCollider")),
-        part("Head", (0, 1.6, 0), "sphere", (0.38, 0.38, 0.38), comp("SphereCollider")),
-        part("LegL", (0, 0.4, 0.13), "box", (0.17, 0.75, 0.17), comp("BoxCollider")),
-        part("LegR", (0, 0.4, -0.13), "box", (0.17, 0.75, 0.17), comp("BoxCollider")),
-    ])
+    ], children=[ragdoll])
 
     def effect(name, kind, active=False, pos=(0, 0.2, 0), loop=True):
         return obj(name, pos=pos, active=active, components=[comp("ParticleEffect", kind=kind, loop=loop)])
@@ -666,7 +735,6 @@ def character():
     ], children=[
         girl,
         effect("CoinBurst", "coins", pos=(0, 1.2, 0), loop=False),
-        ragdoll,
         effect("SmokeTrail", "smoke"),
         effect("IceTrail", "ice_trail"),
         effect("FireTrail", "fire_trail"),
@@ -907,7 +975,7 @@ def main_scene(pieces):
         floeMaterial="Floe", icebergMaterial="Iceberg")
     game_controller = comp(
         "GameController", uIManager="/Canvas", levelGenerator="/LevelGenerator", player="/Runner/Character",
-        ragdoll="/Runner/Character/Ragdoll", introSmokeVFX="/Runner/SnowStorm", camIntro="/Cameras/CamIntro",
+        ragdoll="/Runner/Character/Model/Ragdoll", introSmokeVFX="/Runner/SnowStorm", camIntro="/Cameras/CamIntro",
         camGameplay="/Cameras/CamGameplay")
     sound = comp("SoundManager", Button="ui_button", collectCash="coin_pickup", collectIce="ice_pickup",
                  collectFire="fire_pickup", walkOnIce="ice_walk", walkOnFire="fire_walk", tap="button_tap",

@@ -3,6 +3,7 @@
 #include "engine/media/animator.hpp"
 #include "engine/media/audio_source.hpp"
 #include "engine/media/camera.hpp"
+#include "engine/media/contact_shadow.hpp"
 #include "engine/media/light.hpp"
 #include "engine/media/mesh_renderer.hpp"
 #include "engine/media/particle_effect.hpp"
@@ -26,6 +27,7 @@ void register_media_types(TypeRegistry& registry) {
     registry.add<PostProcessProfile>();
     registry.add<PostProcessVolume>();
     registry.add<Light>();
+    registry.add<ContactShadow>();
 }
 
 }  // namespace fr

@@ -1,0 +1,122 @@
+#include "render/contact_shadows.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/media/contact_shadow.hpp"
+#include "shaders.hpp"
+
+namespace fr {
+
+namespace {
+
+// A cool, dark blue: shadows on ice read blue rather than grey.
+constexpr glm::vec3 kInk{0.09f, 0.13f, 0.24f};
+
+bool visible(const glm::vec4* frustum, glm::vec3 centre, float radius) {
+    if (!frustum) return true;
+    for (int i = 0; i < 6; ++i) {
+        if (glm::dot(glm::vec3(frustum[i]), centre) + frustum[i].w < -radius) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ContactShadows::~ContactShadows() {
+    if (program_) glDeleteProgram(program_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    for (GLuint b : {disc_vbo_, disc_ibo_, instance_vbo_}) {
+        if (b) glDeleteBuffers(1, &b);
+    }
+}
+
+bool ContactShadows::init(std::string& error) {
+    program_ = gl::build_program(shaders::contact_shadow_vert, shaders::contact_shadow_frag, error);
+    if (!program_) return false;
+    u_view_proj_ = glGetUniformLocation(program_, "u_view_proj");
+    u_eye_ = glGetUniformLocation(program_, "u_eye");
+    u_fog_ = glGetUniformLocation(program_, "u_fog");
+    u_ink_ = glGetUniformLocation(program_, "u_ink");
+
+    // A fan: the middle, then the rim. Clockwise seen from above, like the rest of the scene's faces.
+    std::vector<glm::vec2> disc{{0.0f, 0.0f}};
+    std::vector<std::uint16_t> indices;
+    for (int s = 0; s < kSides; ++s) {
+        const float a = glm::two_pi<float>() * static_cast<float>(s) / kSides;
+        disc.emplace_back(std::cos(a), std::sin(a));
+        indices.insert(indices.end(), {0, static_cast<std::uint16_t>(1 + s),
+                                       static_cast<std::uint16_t>(1 + (s + 1) % kSides)});
+    }
+    index_count_ = static_cast<GLsizei>(indices.size());
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &disc_vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, disc_vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(disc.size() * sizeof(glm::vec2)), disc.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
+    glGenBuffers(1, &disc_ibo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, disc_ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint16_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &instance_vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), nullptr);
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(offsetof(Instance, opacity)));
+    glVertexAttribDivisor(2, 1);
+    glBindVertexArray(0);
+    const std::string e = gl::take_error();
+    if (!e.empty()) {
+        error = "contact shadows set-up: " + e;
+        return false;
+    }
+    return true;
+}
+
+std::size_t ContactShadows::draw(const std::vector<ContactShadow*>& shadows, const ShadowView& view) {
+    instances_.clear();
+    ContactShadow::Blob blob;
+    for (const ContactShadow* s : shadows) {
+        if (!s->blob(blob)) continue;
+        const glm::vec3 d = blob.centre - view.eye;
+        if (glm::dot(d, d) > kMaxDistance * kMaxDistance || !visible(view.frustum, blob.centre, blob.radius))
+            continue;
+        instances_.push_back(
+            {glm::vec4(blob.centre + glm::vec3(0.0f, kLift, 0.0f), blob.radius), blob.opacity});
+    }
+    if (instances_.empty()) return 0;
+
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    if (instances_.size() > capacity_) capacity_ = std::max(instances_.size(), capacity_ + capacity_ / 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(Instance)), nullptr,
+                 GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
+                    instances_.data());
+
+    glUseProgram(program_);
+    glUniformMatrix4fv(u_view_proj_, 1, GL_FALSE, glm::value_ptr(view.view_proj));
+    glUniform3fv(u_eye_, 1, glm::value_ptr(view.eye));
+    // Gone by kMaxDistance, fading from a third nearer, so nothing pops at the edge.
+    glUniform2f(u_fog_, std::min(view.fog.x, kMaxDistance * 0.66f), std::min(view.fog.y, kMaxDistance));
+    glUniform3fv(u_ink_, 1, glm::value_ptr(kInk));
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);
+    glBindVertexArray(vao_);
+    glDrawElementsInstanced(GL_TRIANGLES, index_count_, GL_UNSIGNED_SHORT, nullptr,
+                            static_cast<GLsizei>(instances_.size()));
+    glBindVertexArray(0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    return instances_.size();
+}
+
+}  // namespace fr
