@@ -71,6 +71,9 @@ test("after one visit the game loads and plays offline; a new build replaces the
   fs.writeFileSync(sw, fs.readFileSync(sw, "utf8").replace(/frostrun-[0-9a-f]{16}/, "frostrun-00000000000000ff"));
   fs.utimesSync(sw, new Date(), new Date(Date.now() + 5000));
   await page.reload();
+  // The browser looks for a new worker on its own schedule (soon after a visit, at least daily); the
+  // test asks for the look now instead of waiting on that timing.
+  await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r && r.update()));
   let names = [];
   for (let i = 0; i < 300 && names.join() !== "frostrun-00000000000000ff"; ++i) {
     await page.waitForTimeout(100);
