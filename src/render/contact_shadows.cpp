@@ -59,20 +59,16 @@ bool ContactShadows::init(std::string& error) {
     glBindBuffer(GL_ARRAY_BUFFER, disc_vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(disc.size() * sizeof(glm::vec2)), disc.data(),
                  GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
+    gl::float_attribute(0, 2, sizeof(glm::vec2), 0);
     glGenBuffers(1, &disc_ibo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, disc_ibo_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint16_t)),
                  indices.data(), GL_STATIC_DRAW);
     glGenBuffers(1, &instance_vbo_);
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), nullptr);
+    gl::float_attribute(1, 4, sizeof(Instance), 0);
     glVertexAttribDivisor(1, 1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                          reinterpret_cast<void*>(offsetof(Instance, opacity)));
+    gl::float_attribute(2, 1, sizeof(Instance), offsetof(Instance, opacity));
     glVertexAttribDivisor(2, 1);
     glBindVertexArray(0);
     const std::string e = gl::take_error();

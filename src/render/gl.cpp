@@ -68,4 +68,9 @@ std::string take_error() {
     return first;
 }
 
+void float_attribute(GLuint index, GLint count, GLsizei stride, std::size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, count, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+}
+
 }  // namespace fr::gl

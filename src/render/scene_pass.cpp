@@ -145,11 +145,8 @@ void ScenePass::upload_meshes() {
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                      data.vertices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        gl::float_attribute(0, 3, sizeof(MeshVertex), 0);
+        gl::float_attribute(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
         glGenBuffers(1, &g.ibo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER,
@@ -173,8 +170,7 @@ void ScenePass::upload_sky() {
     // The whole view; the program works out each pixel's direction.
     const float tri[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
     glBufferData(GL_ARRAY_BUFFER, sizeof(tri), tri, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    gl::float_attribute(0, 2, 0, 0);
     glBindVertexArray(0);
 }
 

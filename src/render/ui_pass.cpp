@@ -66,18 +66,12 @@ bool UiPass::init(const Font* font, std::string& error) {
     glGenBuffers(1, &vbo_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     const GLsizei stride = sizeof(Vertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, pos)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, tex)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, shape)));
-    glEnableVertexAttribArray(5);
-    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, extra)));
+    gl::float_attribute(0, 2, stride, offsetof(Vertex, pos));
+    gl::float_attribute(1, 2, stride, offsetof(Vertex, uv));
+    gl::float_attribute(2, 2, stride, offsetof(Vertex, tex));
+    gl::float_attribute(3, 4, stride, offsetof(Vertex, color));
+    gl::float_attribute(4, 4, stride, offsetof(Vertex, shape));
+    gl::float_attribute(5, 4, stride, offsetof(Vertex, extra));
     glBindVertexArray(0);
 
     glGenTextures(1, &atlas_);

@@ -41,12 +41,9 @@ bool WorldLabels::init(const Font* font, GLuint atlas, std::string& error) {
     glGenBuffers(1, &vbo_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     const GLsizei stride = sizeof(Vertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, pos)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, tex)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+    gl::float_attribute(0, 3, stride, offsetof(Vertex, pos));
+    gl::float_attribute(1, 2, stride, offsetof(Vertex, tex));
+    gl::float_attribute(2, 4, stride, offsetof(Vertex, color));
     glBindVertexArray(0);
     return true;
 }
