@@ -6,15 +6,14 @@ import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
 import {
-  control, drag, frames, logCount, object, open, screenshot, start, state, tapControl, waitFor,
+  control, drag, frames, logCount, object, open, screenshot, state, tapControl, waitFor,
 } from "./lib/harness.mjs";
-import { before as cutBefore, recordWin } from "./lib/record.mjs";
+import { startWithRecordedWin } from "./lib/record.mjs";
 
 let browser;
 let win;
 before(async () => {
-  win = recordWin();
-  browser = await start({ extra: { "/replay/won.txt": cutBefore(win.script, "NextLevel") } });
+  ({ browser, win } = await startWithRecordedWin());
 });
 after(async () => {
   await browser?.close();

@@ -4,14 +4,13 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
-import { open, start, state, waitFor } from "./lib/harness.mjs";
-import { before as cutBefore, recordWin } from "./lib/record.mjs";
+import { open, state, waitFor } from "./lib/harness.mjs";
+import { startWithRecordedWin } from "./lib/record.mjs";
 
 let browser;
 let win;
 before(async () => {
-  win = recordWin();
-  browser = await start({ extra: { "/replay/won.txt": cutBefore(win.script, "NextLevel") } });
+  ({ browser, win } = await startWithRecordedWin());
 });
 after(async () => {
   await browser?.close();

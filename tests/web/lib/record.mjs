@@ -5,7 +5,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
-import { repo } from "./harness.mjs";
+import { repo, start } from "./harness.mjs";
 
 export function frostrunExe() {
   const exe = process.env.FROSTRUN_EXE || path.join(repo, "build/frostrun");
@@ -37,4 +37,12 @@ export function before(script, clickName) {
   const at = lines.findIndex((l) => new RegExp(`^\\d+ click ${clickName}\\b`).test(l));
   if (at < 0) throw new Error(`the script never clicks ${clickName}`);
   return lines.slice(0, at).join("\n") + "\n";
+}
+
+// A browser whose site also serves `/replay/won.txt`: a won first level's script up to its "NextLevel"
+// click. Returns {browser, win}.
+export async function startWithRecordedWin() {
+  const win = recordWin();
+  const browser = await start({ extra: { "/replay/won.txt": before(win.script, "NextLevel") } });
+  return { browser, win };
 }
