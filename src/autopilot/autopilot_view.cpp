@@ -86,10 +86,23 @@ void TrackSight::clear() {
     runner_ = nullptr;
     platform_ = nullptr;
     path_ = nullptr;
+    parts_ = {};
 }
 
 float TrackSight::path_length() const {
     return path_ ? path_->length() : 0.0f;
+}
+
+void TrackSight::find_parts(GameObject& runner, GameObject& platform) {
+    parts_.runner = &runner;
+    parts_.platform = &platform;
+    parts_.components = runner.components().size();
+    parts_.follower = platform.get_component<PathFollowerBase>();
+    parts_.movement = runner.get_component<SwerveMovement>();
+    parts_.colliders.clear();
+    for (const auto& c : runner.components()) {
+        if (auto* collider = dynamic_cast<Collider*>(c.get())) parts_.colliders.emplace_back(collider);
+    }
 }
 
 bool TrackSight::look(const Engine& engine) {
@@ -98,13 +111,16 @@ bool TrackSight::look(const Engine& engine) {
     GameObject& runner = control->game_object();
     GameObject* platform = runner.parent();
     if (!platform) return false;
-    auto* follower = platform->get_component<PathFollowerBase>();
+    if (parts_.runner.get() != &runner || parts_.platform.get() != platform || !parts_.follower ||
+        parts_.components != runner.components().size())
+        find_parts(runner, *platform);
+    PathFollowerBase* follower = parts_.follower.get();
     if (!follower || !follower->path || !follower->path->has_path()) return false;
     runner_ = &runner;
     platform_ = platform;
     path_ = follower->path;
     end_of_path_ = static_cast<int>(follower->endOfPath);
-    if (auto* movement = runner.get_component<SwerveMovement>()) floor_layers_ = movement->floorLayer;
+    if (SwerveMovement* movement = parts_.movement.get()) floor_layers_ = movement->floorLayer;
     can_rotate_ = control->canRotate;
 
     const VertexPath& path = *path_->path();
@@ -118,8 +134,8 @@ bool TrackSight::look(const Engine& engine) {
     // The runner's trigger, in the platform's frame from the runner.
     const glm::quat to_platform = glm::inverse(platform->transform().rotation());
     const glm::vec3 at = runner.transform().position();
-    for (const auto& c : runner.components()) {
-        auto* collider = dynamic_cast<Collider*>(c.get());
+    for (const Ref<Collider>& c : parts_.colliders) {
+        Collider* collider = c.get();
         if (!collider || !collider->isTrigger || !collider->enabled()) continue;
         const physics::Shape shape = collider->world_shape();
         if (const auto* s = std::get_if<physics::Sphere>(&shape)) {

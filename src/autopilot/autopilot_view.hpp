@@ -37,6 +37,8 @@ namespace fr {
 
 class Collider;
 class PathComponent;
+class PathFollowerBase;
+class SwerveMovement;
 
 struct SightSettings {
     float row_step = 0.3f;     // along the path
@@ -154,6 +156,18 @@ private:
 
     SightSettings settings_;
     int columns_ = 0;
+
+    // What look() reads on the runner and its platform, found again only when either of them or the
+    // runner's number of components changes.
+    struct Parts {
+        Ref<GameObject> runner, platform;
+        std::size_t components = 0;
+        Ref<PathFollowerBase> follower;
+        Ref<SwerveMovement> movement;
+        std::vector<Ref<Collider>> colliders;  // the runner's, in order
+    };
+    void find_parts(GameObject& runner, GameObject& platform);
+    Parts parts_;
 
     // The runner, looked up at every look.
     Ref<GameObject> runner_;
