@@ -13,21 +13,6 @@ void LaneGrid::reset(int rows, int columns) {
 
 namespace {
 constexpr int kMasks = 1 << LaneGrid::kMaxSwitches;
-
-// One candidate move for columns first..last-1: into column col + shift of the row below, at `cost`;
-// taken where strictly better. Distinct arrays and selects without branches, so it runs several columns
-// at a time.
-void offer_moves(float* __restrict best, int* __restrict to, const float* __restrict below, int first,
-                 int last, int shift, float cost) {
-    for (int col = first; col < last; ++col) {
-        const float v = below[col + shift] - cost;
-        const float old = best[col];
-        const int better = -static_cast<int>(v > old);  // all ones when better
-        best[col] = old < v ? v : old;                  // v exactly when better
-        to[col] = ((col + shift) & better) | (to[col] & ~better);
-    }
-}
-
 }  // namespace
 
 std::size_t LanePlanner::index(int row, int slot, int col) const {
@@ -75,10 +60,23 @@ void LanePlanner::best_moves(const float* next_value, const LanePlanSettings& se
     const int cols = columns_;
     move_value_.assign(static_cast<std::size_t>(cols), -std::numeric_limits<float>::infinity());
     move_to_.assign(static_cast<std::size_t>(cols), -1);
+    float* best = move_value_.data();
+    int* to = move_to_.data();
     for (int d = 0; d <= settings.max_step && d < cols; ++d) {
         const float cost = settings.move_cost * static_cast<float>(d);
-        offer_moves(move_value_.data(), move_to_.data(), next_value, d, cols, -d, cost);  // down
-        if (d > 0) offer_moves(move_value_.data(), move_to_.data(), next_value, 0, cols - d, d, cost);
+        for (int col = d; col < cols; ++col) {
+            const float v = next_value[col - d] - cost;
+            const bool better = v > best[col];
+            best[col] = better ? v : best[col];
+            to[col] = better ? col - d : to[col];
+        }
+        if (d == 0) continue;
+        for (int col = 0; col + d < cols; ++col) {
+            const float v = next_value[col + d] - cost;
+            const bool better = v > best[col];
+            best[col] = better ? v : best[col];
+            to[col] = better ? col + d : to[col];
+        }
     }
 }
 
