@@ -87,6 +87,8 @@ void TrackSight::clear() {
     platform_ = nullptr;
     path_ = nullptr;
     parts_ = {};
+    row_cache_.clear();
+    row_path_ = nullptr;
 }
 
 float TrackSight::path_length() const {
@@ -392,15 +394,33 @@ void TrackSight::ahead(const SightWeights& weights, Ahead& out) {
 
 void TrackSight::place_rows(Ahead& out) {
     const float step = settings_.row_step;
-    // Rows stand at whole steps along the path, so every look sees the same cells.
-    d0_ = std::floor(runner_distance_ / step) * step;
+    // Rows stand at whole steps along the path, so every look sees the same cells, to the bit.
+    const int first = static_cast<int>(std::floor(runner_distance_ / step));
+    d0_ = static_cast<float>(first) * step;
     out.first_distance = d0_;
     const float room = std::max(0.0f, path_->length() - d0_);
     const int rows = 1 + static_cast<int>(std::min(settings_.horizon, room) / step);
     out.grid.reset(rows, columns_);
     rows_.resize(static_cast<std::size_t>(rows));
-    for (int i = 0; i < rows; ++i)
-        rows_[static_cast<std::size_t>(i)] = row_at(d0_ + static_cast<float>(i) * step);
+    for (int i = 0; i < rows; ++i) rows_[static_cast<std::size_t>(i)] = row_at_step(first + i);
+}
+
+const TrackSight::Row& TrackSight::row_at_step(int step) {
+    if (row_path_ != path_.get() || row_end_of_path_ != end_of_path_ || row_can_rotate_ != can_rotate_ ||
+        row_runner_local_ != runner_local_ || step < row_first_step_) {
+        row_cache_.clear();
+        row_path_ = path_.get();
+        row_end_of_path_ = end_of_path_;
+        row_can_rotate_ = can_rotate_;
+        row_runner_local_ = runner_local_;
+    }
+    if (row_cache_.empty()) row_first_step_ = step;
+    const auto at = static_cast<std::size_t>(step - row_first_step_);
+    while (row_cache_.size() <= at) {
+        const int next = row_first_step_ + static_cast<int>(row_cache_.size());
+        row_cache_.push_back(row_at(static_cast<float>(next) * settings_.row_step));
+    }
+    return row_cache_[at];
 }
 
 void TrackSight::rows_over(float near, float far, int& a, int& b) const {
