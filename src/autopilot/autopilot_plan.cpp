@@ -44,12 +44,15 @@ bool LanePlanner::in_reach(int row, int slot) const {
 }
 
 void LanePlanner::mark_deadly(const LaneGrid& grid) {
+    // Byte stores may alias anything: the row's cells and the width are read into locals first.
+    const int cols = columns_;
     for (int row = 0; row < grid.rows(); ++row) {
+        const LaneCell* cells = &grid.at(row, 0);
         for (int slot = 0; slot < static_cast<int>(masks_.size()); ++slot) {
             if (!in_reach(row, slot)) continue;
             const auto mask = static_cast<std::uint8_t>(masks_[static_cast<std::size_t>(slot)]);
             unsigned char* d = &dead_[index(row, slot, 0)];
-            for (int col = 0; col < columns_; ++col) d[col] = grid.at(row, col).deadly(mask);
+            for (int col = 0; col < cols; ++col) d[col] = cells[col].deadly(mask);
         }
     }
 }
