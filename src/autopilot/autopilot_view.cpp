@@ -620,19 +620,22 @@ std::uint64_t TrackSight::touched_columns(Seen& seen, int i, const physics::Shap
 void TrackSight::erode_floors(LaneGrid& grid) const {
     // A cell is floor when its neighbours are too: a margin at the edges (the outer columns count as
     // their own neighbours).
+    // The cells' byte-sized stores may alias anything, so what the loop reads is held in locals.
     const int cols = columns_;
+    const std::size_t switches = bits_.size();
     for (int i = 0; i < grid.rows(); ++i) {
         const std::uint8_t* row = &floor_[static_cast<std::size_t>(i * cols)];
+        LaneCell* cells = &grid.at(i, 0);
         for (int j = 0; j < cols; ++j) {
             const std::uint8_t left = row[std::max(j - 1, 0)], here = row[j],
                                right = row[std::min(j + 1, cols - 1)];
             auto eroded = [&](unsigned wanted) {
                 return (left & wanted) != 0 && (here & wanted) != 0 && (right & wanted) != 0;
             };
-            LaneCell& cell = grid.at(i, j);
+            LaneCell& cell = cells[j];
             cell.floor = eroded(1u);
             if (cell.floor) continue;
-            for (std::size_t n = 0; n < bits_.size(); ++n) {
+            for (std::size_t n = 0; n < switches; ++n) {
                 if (eroded(1u | (2u << n))) cell.promise |= 1u << n;
             }
         }
