@@ -20,7 +20,8 @@ FileSyncer::~FileSyncer() {
 
 std::string FileSyncer::sync(const Job& job) {
     std::string why;
-    if (::fsync(job.fd) != 0) why = "cannot sync it to the disk: " + std::error_code(errno, std::generic_category()).message();
+    if (::fsync(job.fd) != 0)
+        why = "cannot sync it to the disk: " + std::error_code(errno, std::generic_category()).message();
     if (::close(job.fd) != 0 && why.empty())
         why = "cannot close it: " + std::error_code(errno, std::generic_category()).message();
     // Makes the rename itself durable. Some file systems refuse to sync a folder; the file is in place

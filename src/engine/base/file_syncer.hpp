@@ -42,7 +42,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
-    Job next_;          // waiting; fd < 0: none
+    Job next_;           // waiting; fd < 0: none
     bool busy_ = false;  // the thread is syncing a job it took
     bool stop_ = false;
     std::string failure_;
