@@ -1,6 +1,6 @@
 // Cost of preference changes on disk: a frame of 1,000 changes costs one batched write (the counter
-// "writes/frame" shows it), a moment's synced write, and a change in memory; also a log line into a
-// full capture, and random draws.
+// "writes/frame" shows it), a moment's write in its frame and a synced one, and a change in memory; also a
+// log line into a full capture, and random draws.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -74,8 +74,9 @@ void BM_PrefsChangeWithinTheSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_PrefsChangeWithinTheSecond);
 
-// A moment: the change written and synced at once (file and folder).
-void BM_PrefsSavedAtAMoment(benchmark::State& state) {
+// Times one kind of moment on a store of the game's size in a fresh folder: a change, then `save`.
+template <class Save>
+void time_moments(benchmark::State& state, Save save) {
     const fs::path dir = bench_dir();
     fr::Log log;
     {
@@ -84,10 +85,25 @@ void BM_PrefsSavedAtAMoment(benchmark::State& state) {
         int n = 0;
         for (auto _ : state) {
             store.set_int("Last_Level", ++n);
-            store.save_now();
+            save(store);
         }
     }
     fs::remove_all(dir);
+}
+
+// A moment as its frame pays for it (a panel shown, a level left): written and renamed into place at
+// the frame's end; the syncer's thread syncs it meanwhile, and the store's end waits for the last one.
+void BM_PrefsMomentAtFrameEnd(benchmark::State& state) {
+    time_moments(state, [](fr::PrefsStore& store) {
+        store.save_at_frame_end();
+        store.end_frame();
+    });
+}
+BENCHMARK(BM_PrefsMomentAtFrameEnd)->Unit(benchmark::kMicrosecond);
+
+// A moment that waits: the change written and synced at once (file and folder), as at quit or pause.
+void BM_PrefsSavedAtAMoment(benchmark::State& state) {
+    time_moments(state, [](fr::PrefsStore& store) { store.save_now(); });
 }
 BENCHMARK(BM_PrefsSavedAtAMoment)->Unit(benchmark::kMicrosecond);
 

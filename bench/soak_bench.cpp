@@ -49,7 +49,7 @@ void BM_SoakThousandLevels(benchmark::State& state) {
         options.autopilot = true;
         options.seed = 3;
         SessionHooks hooks;
-        hooks.follow_camera = false;
+        hooks.presenting = false;
         Session session(options, *options.seed, std::move(hooks));
         Engine& engine = session.engine();
         engine.log().set_echo(false);

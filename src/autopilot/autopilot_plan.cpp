@@ -44,12 +44,15 @@ bool LanePlanner::in_reach(int row, int slot) const {
 }
 
 void LanePlanner::mark_deadly(const LaneGrid& grid) {
+    // Byte stores may alias anything: the row's cells and the width are read into locals first.
+    const int cols = columns_;
     for (int row = 0; row < grid.rows(); ++row) {
+        const LaneCell* cells = &grid.at(row, 0);
         for (int slot = 0; slot < static_cast<int>(masks_.size()); ++slot) {
             if (!in_reach(row, slot)) continue;
             const auto mask = static_cast<std::uint8_t>(masks_[static_cast<std::size_t>(slot)]);
             unsigned char* d = &dead_[index(row, slot, 0)];
-            for (int col = 0; col < columns_; ++col) d[col] = grid.at(row, col).deadly(mask);
+            for (int col = 0; col < cols; ++col) d[col] = cells[col].deadly(mask);
         }
     }
 }
@@ -104,54 +107,65 @@ void LanePlanner::best_move_at(const float* next_value, int col, const LanePlanS
 }
 
 void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePlanSettings& settings) {
+    // Everything the loop reads is held in locals: its stores into the int and float tables could
+    // otherwise alias this object's own fields, and those would be read again for every column.
     const int rows = grid.rows();
     const int cols = columns_;
     const int mask = masks_[static_cast<std::size_t>(slot)];
     int* dead_below = &next_dead_[static_cast<std::size_t>(slot) * static_cast<std::size_t>(cols)];
     const std::size_t base = index(row, slot, 0);
     const unsigned char* dead = &dead_[base];
-    const float death = settings.death_cost;
-    const float clear_step =
-        settings.clear_rows > 0 ? settings.clear_cost / static_cast<float>(settings.clear_rows) : 0.0f;
+    float* value = &value_[base];
+    int* reached = &reached_[base];
+    signed char* step = &step_[base];
+    const LaneCell* cells = &grid.at(row, 0);
+    const float dead_value = -settings.death_cost * static_cast<float>(rows - row);
+    const int clear_rows = settings.clear_rows;
+    const float clear_cost = settings.clear_cost;
+    const float side_cost = settings.side_cost;
+    const float clear_step = clear_rows > 0 ? clear_cost / static_cast<float>(clear_rows) : 0.0f;
     const bool last_row = row + 1 == rows;
     // Most cells press nothing new and go on with this slot: their best moves are found together.
     if (!last_row) best_moves(&value_[index(row + 1, slot, 0)], settings);
+    const float* move_value = move_value_.data();
+    const int* move_to = move_to_.data();
+    const int* reached_on = last_row ? nullptr : &reached_[index(row + 1, slot, 0)];
     for (int col = 0; col < cols; ++col) {
-        const std::size_t here = base + static_cast<std::size_t>(col);
         if (row > 0 && dead[col]) {
-            value_[here] = -death * static_cast<float>(rows - row);
-            reached_[here] = 0;
-            step_[here] = 0;
+            value[col] = dead_value;
+            reached[col] = 0;
+            step[col] = 0;
             continue;
         }
-        const LaneCell& cell = grid.at(row, col);
+        const LaneCell& cell = cells[col];
         float keep_clear = 0.0f;
         const int n = dead_below[col] - row;
-        if (n <= settings.clear_rows)
-            keep_clear += settings.clear_cost - clear_step * static_cast<float>(n - 1);
-        if (col > 0 && dead[col - 1]) keep_clear += settings.side_cost;
-        if (col + 1 < cols && dead[col + 1]) keep_clear += settings.side_cost;
+        if (n <= clear_rows) keep_clear += clear_cost - clear_step * static_cast<float>(n - 1);
+        if (col > 0 && dead[col - 1]) keep_clear += side_cost;
+        if (col + 1 < cols && dead[col + 1]) keep_clear += side_cost;
         float best = 0.0f;
         int best_reached = 0;
         int best_step = 0;
         if (!last_row) {
             const int after = slot_of_[mask | (cell.triggers & (kMasks - 1))];
-            const std::size_t next_row = index(row + 1, after, 0);
             int to;
+            const int* reached_next = reached_on;
             if (after == slot) {
-                best = move_value_[static_cast<std::size_t>(col)];
-                to = move_to_[static_cast<std::size_t>(col)];
+                best = move_value[col];
+                to = move_to[col];
             } else {
+                const std::size_t next_row = index(row + 1, after, 0);
                 best_move_at(&value_[next_row], col, settings, best, to);
+                reached_next = &reached_[next_row];
             }
             if (to >= 0) {
-                best_reached = reached_[next_row + static_cast<std::size_t>(to)];
+                best_reached = reached_next[to];
                 best_step = to - col;
             }
         }
-        value_[here] = cell.reward - keep_clear + best;
-        reached_[here] = 1 + best_reached;
-        step_[here] = static_cast<signed char>(best_step);
+        value[col] = cell.reward - keep_clear + best;
+        reached[col] = 1 + best_reached;
+        step[col] = static_cast<signed char>(best_step);
     }
     // This row is now the nearest for the rows above it.
     for (int col = 0; col < cols; ++col) {

@@ -86,10 +86,25 @@ void TrackSight::clear() {
     runner_ = nullptr;
     platform_ = nullptr;
     path_ = nullptr;
+    parts_ = {};
+    row_cache_.clear();
+    row_path_ = nullptr;
 }
 
 float TrackSight::path_length() const {
     return path_ ? path_->length() : 0.0f;
+}
+
+void TrackSight::find_parts(GameObject& runner, GameObject& platform) {
+    parts_.runner = &runner;
+    parts_.platform = &platform;
+    parts_.components = runner.components().size();
+    parts_.follower = platform.get_component<PathFollowerBase>();
+    parts_.movement = runner.get_component<SwerveMovement>();
+    parts_.colliders.clear();
+    for (const auto& c : runner.components()) {
+        if (auto* collider = dynamic_cast<Collider*>(c.get())) parts_.colliders.emplace_back(collider);
+    }
 }
 
 bool TrackSight::look(const Engine& engine) {
@@ -98,13 +113,16 @@ bool TrackSight::look(const Engine& engine) {
     GameObject& runner = control->game_object();
     GameObject* platform = runner.parent();
     if (!platform) return false;
-    auto* follower = platform->get_component<PathFollowerBase>();
+    if (parts_.runner.get() != &runner || parts_.platform.get() != platform || !parts_.follower ||
+        parts_.components != runner.components().size())
+        find_parts(runner, *platform);
+    PathFollowerBase* follower = parts_.follower.get();
     if (!follower || !follower->path || !follower->path->has_path()) return false;
     runner_ = &runner;
     platform_ = platform;
     path_ = follower->path;
     end_of_path_ = static_cast<int>(follower->endOfPath);
-    if (auto* movement = runner.get_component<SwerveMovement>()) floor_layers_ = movement->floorLayer;
+    if (SwerveMovement* movement = parts_.movement.get()) floor_layers_ = movement->floorLayer;
     can_rotate_ = control->canRotate;
 
     const VertexPath& path = *path_->path();
@@ -118,8 +136,8 @@ bool TrackSight::look(const Engine& engine) {
     // The runner's trigger, in the platform's frame from the runner.
     const glm::quat to_platform = glm::inverse(platform->transform().rotation());
     const glm::vec3 at = runner.transform().position();
-    for (const auto& c : runner.components()) {
-        auto* collider = dynamic_cast<Collider*>(c.get());
+    for (const Ref<Collider>& c : parts_.colliders) {
+        Collider* collider = c.get();
         if (!collider || !collider->isTrigger || !collider->enabled()) continue;
         const physics::Shape shape = collider->world_shape();
         if (const auto* s = std::get_if<physics::Sphere>(&shape)) {
@@ -376,15 +394,33 @@ void TrackSight::ahead(const SightWeights& weights, Ahead& out) {
 
 void TrackSight::place_rows(Ahead& out) {
     const float step = settings_.row_step;
-    // Rows stand at whole steps along the path, so every look sees the same cells.
-    d0_ = std::floor(runner_distance_ / step) * step;
+    // Rows stand at whole steps along the path, so every look sees the same cells, to the bit.
+    const int first = static_cast<int>(std::floor(runner_distance_ / step));
+    d0_ = static_cast<float>(first) * step;
     out.first_distance = d0_;
     const float room = std::max(0.0f, path_->length() - d0_);
     const int rows = 1 + static_cast<int>(std::min(settings_.horizon, room) / step);
     out.grid.reset(rows, columns_);
     rows_.resize(static_cast<std::size_t>(rows));
-    for (int i = 0; i < rows; ++i)
-        rows_[static_cast<std::size_t>(i)] = row_at(d0_ + static_cast<float>(i) * step);
+    for (int i = 0; i < rows; ++i) rows_[static_cast<std::size_t>(i)] = row_at_step(first + i);
+}
+
+const TrackSight::Row& TrackSight::row_at_step(int step) {
+    if (row_path_ != path_.get() || row_end_of_path_ != end_of_path_ || row_can_rotate_ != can_rotate_ ||
+        row_runner_local_ != runner_local_ || step < row_first_step_) {
+        row_cache_.clear();
+        row_path_ = path_.get();
+        row_end_of_path_ = end_of_path_;
+        row_can_rotate_ = can_rotate_;
+        row_runner_local_ = runner_local_;
+    }
+    if (row_cache_.empty()) row_first_step_ = step;
+    const auto at = static_cast<std::size_t>(step - row_first_step_);
+    while (row_cache_.size() <= at) {
+        const int next = row_first_step_ + static_cast<int>(row_cache_.size());
+        row_cache_.push_back(row_at(static_cast<float>(next) * settings_.row_step));
+    }
+    return row_cache_[at];
 }
 
 void TrackSight::rows_over(float near, float far, int& a, int& b) const {
@@ -584,19 +620,22 @@ std::uint64_t TrackSight::touched_columns(Seen& seen, int i, const physics::Shap
 void TrackSight::erode_floors(LaneGrid& grid) const {
     // A cell is floor when its neighbours are too: a margin at the edges (the outer columns count as
     // their own neighbours).
+    // The cells' byte-sized stores may alias anything, so what the loop reads is held in locals.
     const int cols = columns_;
+    const std::size_t switches = bits_.size();
     for (int i = 0; i < grid.rows(); ++i) {
         const std::uint8_t* row = &floor_[static_cast<std::size_t>(i * cols)];
+        LaneCell* cells = &grid.at(i, 0);
         for (int j = 0; j < cols; ++j) {
             const std::uint8_t left = row[std::max(j - 1, 0)], here = row[j],
                                right = row[std::min(j + 1, cols - 1)];
             auto eroded = [&](unsigned wanted) {
                 return (left & wanted) != 0 && (here & wanted) != 0 && (right & wanted) != 0;
             };
-            LaneCell& cell = grid.at(i, j);
+            LaneCell& cell = cells[j];
             cell.floor = eroded(1u);
             if (cell.floor) continue;
-            for (std::size_t n = 0; n < bits_.size(); ++n) {
+            for (std::size_t n = 0; n < switches; ++n) {
                 if (eroded(1u | (2u << n))) cell.promise |= 1u << n;
             }
         }

@@ -37,6 +37,8 @@ namespace fr {
 
 class Collider;
 class PathComponent;
+class PathFollowerBase;
+class SwerveMovement;
 
 struct SightSettings {
     float row_step = 0.3f;     // along the path
@@ -132,6 +134,9 @@ private:
     bool solved(const Switch& s) const;
     glm::quat platform_rotation(float distance) const;
     Row row_at(float distance) const;
+    // The row at `step` whole row steps along the path, kept from look to look while what places rows
+    // (the path, the turns' rule, the runner's place on its platform) stays the same.
+    const Row& row_at_step(int step);
     float along_path(const physics::Aabb& box, float* half_length) const;
     // Columns whose runner (probe widened by `reach`) may touch the box in this row.
     void column_span(const Row& row, const physics::Aabb& box, float reach, int& first, int& last) const;
@@ -155,6 +160,18 @@ private:
     SightSettings settings_;
     int columns_ = 0;
 
+    // What look() reads on the runner and its platform, found again only when either of them or the
+    // runner's number of components changes.
+    struct Parts {
+        Ref<GameObject> runner, platform;
+        std::size_t components = 0;
+        Ref<PathFollowerBase> follower;
+        Ref<SwerveMovement> movement;
+        std::vector<Ref<Collider>> colliders;  // the runner's, in order
+    };
+    void find_parts(GameObject& runner, GameObject& platform);
+    Parts parts_;
+
     // The runner, looked up at every look.
     Ref<GameObject> runner_;
     Ref<GameObject> platform_;
@@ -174,6 +191,14 @@ private:
     std::vector<Seen> seen_;  // by near distance
     std::vector<Switch> switches_;
     std::vector<float> turns_;  // distances of "RotateTrigger"s ahead of the start, in order
+
+    // Rows by whole steps from row_first_step_, and what they were placed with.
+    std::vector<Row> row_cache_;
+    int row_first_step_ = 0;
+    const PathComponent* row_path_ = nullptr;
+    int row_end_of_path_ = 0;
+    bool row_can_rotate_ = true;
+    glm::vec3 row_runner_local_{0.0f};
 
     // Work space of ahead(), kept from one look to the next.
     float d0_ = 0.0f;  // distance of the first row

@@ -58,7 +58,8 @@ Session::Session(const Options& options, std::uint64_t seed, SessionHooks hooks)
     engine_->service<Tweens>();
     engine_->service<EventSystem>();
     keep_controls_off_the_banner();
-    if (hooks.follow_camera) engine_->service<CameraBrain>();
+    engine_->set_presenting(hooks.presenting);
+    if (hooks.presenting) engine_->service<CameraBrain>();
     auto& ads = engine_->service<AdSdk>();
     ads.configure(load_ad_settings(options.ad_config.empty() ? asset_dir() / "ads.json" : options.ad_config,
                                    engine_->log()));

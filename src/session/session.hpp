@@ -38,9 +38,10 @@ struct SessionHooks {
     std::function<std::string(const std::string&)> open_url;
     // Keep the log's in-memory capture; the game itself reads its log nowhere, stderr has every line.
     bool keep_log = false;
-    // Without it the main camera is never moved to the live virtual camera: a headless run has nobody
-    // looking through it, and finding the live camera is a search of every component.
-    bool follow_camera = true;
+    // Someone looks at the frames. Without it (headless) the work that only feeds a picture is skipped
+    // (Engine::presenting), and the main camera is never moved to the live virtual camera: finding the
+    // live camera is a search of every component.
+    bool presenting = true;
 };
 
 class Session {

@@ -17,7 +17,7 @@ SessionHooks memory_hooks() {
     SessionHooks hooks;
     hooks.make_prefs = [](Log&) { return std::make_unique<MemoryPrefsBackend>(PrefsMap{}); };
     hooks.analytics_dir = testing::TempDir();
-    hooks.follow_camera = false;
+    hooks.presenting = false;
     return hooks;
 }
 

@@ -86,6 +86,7 @@ FilePrefsBackend::FilePrefsBackend(fs::path data_dir, Log& log)
 }
 
 FilePrefsBackend::~FilePrefsBackend() {
+    wait_synced();
     if (lock_fd_ >= 0) ::close(lock_fd_);  // closing releases the lock; the lock file stays
 }
 
@@ -302,10 +303,12 @@ bool FilePrefsBackend::write_file(const std::string& text, PrefsSave how, std::s
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (how == PrefsSave::Durable && ::fsync(fd) != 0) return fail("cannot sync");
-    int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) return fail("cannot close");
+    // A durable write keeps its file open for the syncer, which syncs it once it is in place.
+    if (how == PrefsSave::Batched) {
+        const int closed = ::close(fd);
+        fd = -1;
+        if (closed != 0) return fail("cannot close");
+    }
 
     // The file in place becomes the backup: linked to a temporary name, then renamed over the old
     // backup, so prefs.json and prefs.json.bak each stay whole at every moment.
@@ -318,17 +321,17 @@ bool FilePrefsBackend::write_file(const std::string& text, PrefsSave how, std::s
     }
     if (::rename(tmp.c_str(), file_.c_str()) != 0) return fail("cannot rename");
     file_good_ = true;
-
-    if (how == PrefsSave::Durable) {
-        // Make the rename itself durable. Some file systems refuse to sync a folder; the file is in place
-        // either way, so that is not a failed save.
-        int dfd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-            ::fsync(dfd);
-            ::close(dfd);
-        }
-    }
+    // In place, so a killed process leaves it; the syncer makes it survive a power loss too.
+    if (fd >= 0) syncer_.sync_soon(fd, dir_);
     return true;
+}
+
+bool FilePrefsBackend::wait_synced() {
+    std::string why;
+    if (syncer_.wait(why)) return true;
+    log_.error("Could not save preferences to '" + file_.string() + "' for good (" + why +
+               "); a power loss could lose them");
+    return false;
 }
 
 bool FilePrefsBackend::save(const PrefsMap& all, PrefsSave how) {
@@ -437,7 +440,7 @@ bool PrefsStore::write(PrefsSave how) {
 void PrefsStore::end_frame() {
     if (durable_requested_) {
         durable_requested_ = false;
-        save_now();
+        if (pending_ || unsynced_) write(PrefsSave::Durable);  // the backend syncs it in its own time
         return;
     }
     if (!pending_) return;
@@ -447,8 +450,10 @@ void PrefsStore::end_frame() {
 
 bool PrefsStore::save_now() {
     durable_requested_ = false;
-    if (!pending_ && !unsynced_) return true;
-    return write(PrefsSave::Durable);
+    if ((pending_ || unsynced_) && !write(PrefsSave::Durable)) return false;
+    if (backend_->wait_synced()) return true;
+    unsynced_ = true;  // written, not known to be on the disk: the next moment writes it again
+    return false;
 }
 
 }  // namespace fr

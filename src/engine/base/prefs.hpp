@@ -2,17 +2,19 @@
 // changes collect in memory and reach the backend in batches:
 // - at the end of a frame in which something changed, but never sooner than kBatchSeconds of wall time
 //   after the previous write (a pending change goes out at the first frame end once its second is up);
-// - at once and synced to the disk at the moments a player would not forgive losing: save_now() writes
-//   immediately, save_at_frame_end() at the end of the current frame (so several moments in one frame
-//   cost one write); the destructor saves what is still pending.
+// - at once at the moments a player would not forgive losing: save_at_frame_end() writes at the end of
+//   the current frame (so several moments in one frame cost one write), and the backend syncs it to the
+//   disk promptly in its own time; save_now() (quit, a signal, pause, the window hidden) writes at once
+//   and waits until it is on the disk; the destructor does the same with what is still pending.
 // The wall clock only decides when to write; nothing the game reads depends on it, so replays stay bit
 // for bit.
 //
 // FilePrefsBackend keeps one JSON object in <data dir>/prefs.json, pretty-printed with sorted keys so a
 // person can read and edit it: integers as JSON numbers, strings as JSON strings. A write goes to
 // prefs.json.tmp.<pid> and is renamed over prefs.json after the previous file has been linked to
-// prefs.json.bak, so a crash leaves the old or the new file and never a torn one; a durable write also
-// syncs the file and the folder. The backend holds an exclusive lock (flock on frostrun.lock) on the
+// prefs.json.bak, so a crash leaves the old or the new file and never a torn one. A durable write is
+// renamed into place at once and then synced, file and folder, by a FileSyncer thread; wait_synced()
+// waits for it. The backend holds an exclusive lock (flock on frostrun.lock) on the
 // folder for its life; another process's backend on the same folder reads and writes nothing and says
 // so through folder_in_use().
 //
@@ -40,6 +42,8 @@
 #include <string>
 #include <variant>
 
+#include "engine/base/file_syncer.hpp"
+
 namespace fr {
 
 class Log;
@@ -48,7 +52,8 @@ using PrefsValue = std::variant<int, std::string>;
 using PrefsMap = std::map<std::string, PrefsValue>;
 
 // How far a save must go: Batched is written and renamed into place (it survives the process being
-// killed); Durable is also synced to the disk (it survives the machine losing power).
+// killed); Durable also goes on to the disk (it survives the machine losing power): promptly, in the
+// backend's own time, and for certain once wait_synced() has returned true.
 enum class PrefsSave { Batched, Durable };
 
 class PrefsBackend {
@@ -57,6 +62,8 @@ public:
     virtual PrefsMap load() = 0;
     // Writes the whole map; false when it could not be written.
     virtual bool save(const PrefsMap& all, PrefsSave how) = 0;
+    // Blocks until every durable save is on the disk; false when one could not be synced.
+    virtual bool wait_synced() { return true; }
 };
 
 // Keeps the "stored" map in memory; tests read it to see what was saved.
@@ -71,16 +78,19 @@ public:
         if (how == PrefsSave::Durable) ++durable_saves_;
         return true;
     }
+    bool wait_synced() override { return !sync_failing_; }
     const PrefsMap& stored() const { return stored_; }
     int saves() const { return saves_; }
     int durable_saves() const { return durable_saves_; }
     void set_failing(bool on) { failing_ = on; }  // every save fails, as on a full disk
+    void set_sync_failing(bool on) { sync_failing_ = on; }  // saves land, the disk never confirms them
 
 private:
     PrefsMap stored_;
     int saves_ = 0;
     int durable_saves_ = 0;
     bool failing_ = false;
+    bool sync_failing_ = false;
 };
 
 class FilePrefsBackend : public PrefsBackend {
@@ -96,6 +106,7 @@ public:
 
     PrefsMap load() override;
     bool save(const PrefsMap& all, PrefsSave how) override;
+    bool wait_synced() override;
 
     // Another process holds this folder's lock: this backend leaves every file alone.
     bool folder_in_use() const { return folder_in_use_; }
@@ -125,6 +136,7 @@ private:
     bool file_good_ = false;  // prefs.json is one this backend read or wrote: worth keeping as the backup
     bool failing_ = false;
     bool bad_utf8_logged_ = false;
+    FileSyncer syncer_;  // last: it finishes its syncs before the rest goes
 };
 
 class PrefsStore {
@@ -154,9 +166,9 @@ public:
 
     // The frame loop calls this once at the end of every frame.
     void end_frame();
-    // Asks for the pending changes to be written and synced at the end of this frame.
+    // Asks for the pending changes to be written at the end of this frame, and synced right after.
     void save_at_frame_end() { durable_requested_ = true; }
-    // Writes and syncs the pending changes now; true when everything is in the backend.
+    // Writes the pending changes now and waits until they are on the disk; true when everything is.
     bool save_now();
 
     bool unsaved() const { return pending_; }  // changes the backend does not hold yet

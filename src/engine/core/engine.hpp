@@ -74,6 +74,11 @@ public:
     void queue_input(InputEvent e) { queued_input_.push_back(std::move(e)); }
     void quit() { quit_requested_ = true; }
     bool quit_requested() const { return quit_requested_; }
+    // Someone looks at the frames: work that only feeds a picture (a figure's pose, the camera's moments,
+    // decoration's motion, burst pieces) runs. A headless host turns it off; what the game does next never
+    // depends on it.
+    bool presenting() const { return presenting_; }
+    void set_presenting(bool on) { presenting_ = on; }
 
     // --- time
     double time() const { return time_; }               // scaled, since start, kept across scene loads
@@ -242,6 +247,7 @@ private:
 
     std::function<void()> render_hook_;
     bool quit_requested_ = false;
+    bool presenting_ = true;
 
     double time_ = 0, unscaled_time_ = 0, fixed_accumulator_ = 0;
     float delta_ = 0, unscaled_delta_ = 0, time_scale_ = 1;

@@ -6,6 +6,7 @@
 #include "game/fx/demo_title_display.hpp"
 #include "engine/media/mesh_renderer.hpp"
 #include "engine/path/path_builder.hpp"
+#include "engine/physics/collider.hpp"
 
 namespace fr {
 
@@ -64,7 +65,28 @@ void Rotate_self::update() {
     transform().set_euler_angles({0.0f, num, 0.0f});
 }
 
+namespace {
+
+// Whether turning `object` can move anything physics meets: any collider on it or below it, except a
+// sphere about the object's own centre.
+bool turn_is_felt(const GameObject& object, bool root = true) {
+    for (const auto& c : object.components()) {
+        const auto* collider = dynamic_cast<const Collider*>(c.get());
+        if (!collider) continue;
+        const auto* sphere = dynamic_cast<const SphereCollider*>(collider);
+        if (!root || !sphere || sphere->center != glm::vec3(0.0f)) return true;
+    }
+    for (const GameObject* child : object.children()) {
+        if (turn_is_felt(*child, false)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void RotateCollectables::start() {
+    // Unseen, a spin nothing can feel is left out.
+    if (!engine().presenting() && !turn_is_felt(game_object())) return;
     d = engine()
             .service<Tweens>()
             .local_rotation(transform(), rotateDirection, kPassDuration, RotateMode::FullAngle)

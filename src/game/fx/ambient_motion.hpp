@@ -52,7 +52,8 @@ public:
     void update() override;
 };
 
-// Endless linear spin to rotateDirection every 2 seconds, turning through the full angle.
+// Endless linear spin to rotateDirection every 2 seconds, turning through the full angle. Headless it is
+// left out when no collider can feel it (none, or only spheres about the object's centre).
 class RotateCollectables : public Component {
     FR_COMPONENT(RotateCollectables)
 public:

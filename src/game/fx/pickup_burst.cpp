@@ -6,6 +6,7 @@
 namespace fr {
 
 void SpawnPickupBurst(Engine& engine, PickupBurst kind, glm::vec3 position) {
+    if (!engine.presenting()) return;  // only ever drawn
     const bool ice = kind == PickupBurst::IceShards;
     GameObject& burst = engine.create_object(ice ? "IceShards" : "FireEmbers");
     burst.transform().set_position(position);

@@ -164,6 +164,7 @@ void LevelGenerator::GenerateLevelTracks(int length) {
 }
 
 void LevelGenerator::PlaceScenery() {
+    if (!engine().presenting()) return;  // decoration only: nobody would see it
     if (!floeMaterial && !icebergMaterial) return;
     LevelPathBuilder* builder = path_builder();
     if (!builder) return;

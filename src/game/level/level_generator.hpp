@@ -58,7 +58,8 @@ public:
     bool RelocateBridge(Transform& track);
     void GetTrackPoints(Transform& track);
     void GenerateCombinedPath();
-    // Floes and icebergs around the track's path points, under one "Scenery" object.
+    // Floes and icebergs around the track's path points, under one "Scenery" object; none when nobody sees
+    // the frames (Engine::presenting off).
     void PlaceScenery();
     // Two rows of `length` fire and ice pickups; nothing in the game calls it.
     void GenerateTrackCollectables(Transform& track, int length);

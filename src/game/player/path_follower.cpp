@@ -48,7 +48,11 @@ void PathFollower::update() {
             character->set_local_position(p);
         }
     }
-    auto* control = character->game_object().get_component<CharacterControl>();
+    if (controlled_.get() != &character->game_object() || !control_) {
+        controlled_ = &character->game_object();
+        control_ = character->game_object().get_component<CharacterControl>();
+    }
+    const CharacterControl* control = control_.get();
     if (control && !control->canRotate) platform.set_euler_angles({0.0f, 90.0f, 0.0f});
 }
 

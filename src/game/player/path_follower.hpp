@@ -21,6 +21,7 @@
 
 namespace fr {
 
+class CharacterControl;
 class SwerveInputSystem;
 
 class PathFollower : public PathFollowerBase {
@@ -41,6 +42,11 @@ public:
 
     void start() override;
     void update() override;
+
+private:
+    // The runner's CharacterControl, looked up again only when the runner changes.
+    Ref<GameObject> controlled_;
+    Ref<CharacterControl> control_;
 };
 
 }  // namespace fr

@@ -103,6 +103,7 @@ float RunnerPose::mirror_frost() {
     static const std::string ice_key = CharacterControl::kIceProperty, cover_key = kIceLevel;
     const float ice = frost_key_->get_float(ice_key);
     const float cover = frost_key_->get_float(cover_key);
+    if (!engine().presenting()) return std::max(ice, cover);  // the copies are only drawn
     for (const MaterialRef& m : frost_copies_) {
         if (!m->has_float(ice_key) || m->get_float(ice_key) != ice) m->set_float(ice_key, ice);
         if (!m->has_float(cover_key) || m->get_float(cover_key) != cover) m->set_float(cover_key, cover);
@@ -121,15 +122,22 @@ void RunnerPose::update() {
     const float live = dt * playback * (1.0f - frozen_);
 
     if (!falling_ && !game_object().parent()) begin_fall();
-    if (falling_) {
+    // Nobody sees the figure headless: only what reaches physics runs there (the runner's last speed, the
+    // fall's turn and release); the parts keep their pose.
+    const bool seen = engine().presenting();
+    if (falling_ && seen) {
         step_fall(live);
-    } else {
+    } else if (falling_) {
+        step_fall_body(live);
+    } else if (seen) {
         step_run(dt, live);
+    } else {
+        track_motion(dt);
     }
-    apply(pose_);
+    if (seen) apply(pose_);
 }
 
-void RunnerPose::step_run(float dt, float live) {
+float RunnerPose::track_motion(float dt) {
     const Transform& body = character ? character->transform() : transform();
     const glm::vec3 here = body.position();
     const float side = body.local_position().x;
@@ -144,7 +152,11 @@ void RunnerPose::step_run(float dt, float live) {
     has_last_ = true;
     last_position_ = here;
     last_side_ = side;
+    return travelled;
+}
 
+void RunnerPose::step_run(float dt, float live) {
+    const float travelled = track_motion(dt);
     const float blend = live / kBlendSeconds;
     const bool running = animator && animator->is_trigger_set("Run");
     const float speed = dt > 0.0f ? travelled / dt : 0.0f;
@@ -207,6 +219,15 @@ void RunnerPose::release() {
 }
 
 void RunnerPose::step_fall(float live) {
+    step_fall_body(live);
+    approach(fall_, 1.0f, live / kBlendSeconds);
+    approach(rest_weight_, landed_ || (knocked_back_ && fall_time_ > 0.9f) ? 1.0f : 0.0f, live / 0.3f);
+    const BodyPose thrown = poses::mix(poses::flail(fall_time_), poses::limp(), rest_weight_);
+    pose_ = poses::mix(fall_from_, thrown, fall_);
+    place_shadow();
+}
+
+void RunnerPose::step_fall_body(float live) {
     fall_time_ += live;
     auto* own = get_component<Animator>();
     if (!released_ && (!own || !own->drives_pose())) release();
@@ -227,12 +248,6 @@ void RunnerPose::step_fall(float live) {
         tumble_ += (rest - tumble_) * std::min(1.0f, live / 0.2f);
     }
     transform().set_rotation(upright_ * turn(tumble_, kAcross));
-
-    approach(fall_, 1.0f, live / kBlendSeconds);
-    approach(rest_weight_, landed_ || (knocked_back_ && fall_time_ > 0.9f) ? 1.0f : 0.0f, live / 0.3f);
-    const BodyPose thrown = poses::mix(poses::flail(fall_time_), poses::limp(), rest_weight_);
-    pose_ = poses::mix(fall_from_, thrown, fall_);
-    place_shadow();
 }
 
 void RunnerPose::place_shadow() {

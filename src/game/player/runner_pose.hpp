@@ -18,6 +18,9 @@
 // colours, so each of their materials (made this object's own at start) takes the same frost amounts
 // every frame.
 //
+// Headless (nobody sees the figure, Engine::presenting off) only what physics meets runs: the runner's
+// last speed and the root's turn and release as it falls; the parts and their materials are left alone.
+//
 // Choices: a part reference left empty is skipped; without an animator the runner only stands; without
 // a body the fallen figure tumbles where it is.
 #pragma once
@@ -70,9 +73,11 @@ private:
     enum Part { kHips, kTorso, kHead, kArmL, kArmR, kLegL, kLegR, kScarf, kParts };
 
     float mirror_frost();
+    float track_motion(float dt);  // the distance covered since the last frame
     void step_run(float dt, float live);
     void begin_fall();
     void step_fall(float live);
+    void step_fall_body(float live);  // the root's own turn as it falls: physics moves it from there
     void release();
     void place_shadow();
     void apply(const BodyPose& p);

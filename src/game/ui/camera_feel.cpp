@@ -48,6 +48,7 @@ bool shows(const Ref<GameObject>& o) {
 }  // namespace
 
 void CameraFeel::update() {
+    if (!engine().presenting()) return;  // only the picture reads the feel
     auto* camera = get_component<Camera>();
     if (!camera) return;
     const float dt = engine().delta_time();

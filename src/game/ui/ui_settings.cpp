@@ -111,7 +111,7 @@ void UIManager::SetupSettings() {
 void UIManager::ShowSettingsPanelPanel() {
     if (Has(settingsPanel, "settingsPanel")) settingsPanel->set_active(true);
     engine().set_time_scale(0.0f);
-    engine().prefs().save_at_frame_end();
+    engine().prefs().save_now();  // a paused game may be left for good: on the disk before it goes on
 }
 
 void UIManager::ShowSettingsMenu() {

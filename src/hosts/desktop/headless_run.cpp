@@ -25,7 +25,7 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err, H
     RunPolicy policy(options, RunPolicy::Host::Headless, out, err);
     const std::uint64_t seed = policy.announce_seed();
     SessionHooks hooks;
-    hooks.follow_camera = false;
+    hooks.presenting = false;
     Session session(options, seed, std::move(hooks));
     Engine& engine = session.engine();
     if (session.data_folder_in_use()) {

@@ -141,6 +141,15 @@ TEST(PrefsStore, FailedWritesStayPendingAndAreRetriedEachSecond) {
     store.end_frame();
     EXPECT_FALSE(store.unsaved());
     EXPECT_EQ(backend.stored(), (PrefsMap{{"Last_Level", 2}}));
+
+    // Written but never confirmed on the disk: not a success, and the next moment writes it again.
+    backend.set_sync_failing(true);
+    store.set_int("Last_Level", 3);
+    EXPECT_FALSE(store.save_now());
+    backend.set_sync_failing(false);
+    const int durable = backend.durable_saves();
+    EXPECT_TRUE(store.save_now());
+    EXPECT_EQ(backend.durable_saves(), durable + 1);
 }
 
 // Saves into a map the test owns, so what it holds can be read after the store is gone.
@@ -518,6 +527,31 @@ std::string text_for(int n) {
     return std::to_string(n) + ":" + std::string(2000 + n % 5000, 'x');
 }
 
+int open_descriptors() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+// A moment's write is in place when save() returns (what a killed process leaves); the sync follows on
+// the syncer's thread, and waiting for it leaves no file open.
+TEST_F(FilePrefs, DurableSaveIsInPlaceAtOnceAndSyncedByTheWait) {
+    const int before = open_descriptors();
+    {
+        FilePrefsBackend backend(dir, log);
+        for (int n = 1; n <= 40; ++n) {
+            ASSERT_TRUE(backend.save({{"Last_Level", n}}, n % 2 ? PrefsSave::Durable : PrefsSave::Batched));
+            EXPECT_EQ(stored(file), (PrefsMap{{"Last_Level", n}}));
+        }
+        EXPECT_TRUE(backend.wait_synced());
+        EXPECT_EQ(open_descriptors(), before + 1);  // the folder's lock
+        ASSERT_TRUE(backend.save({{"Last_Level", 41}}, PrefsSave::Durable));
+    }  // closing syncs what waits
+    EXPECT_EQ(open_descriptors(), before);
+    EXPECT_EQ(stored(file), (PrefsMap{{"Last_Level", 41}}));
+    EXPECT_TRUE(log.lines().empty());
+}
+
 // A writer killed at any moment leaves a prefs.json that parses and holds the old or the new state.
 // Each frame writes the text for n, then the counter n, so a whole file always has text n or n + 1; the
 // child's clock runs a second a frame so that every frame writes.
@@ -535,6 +569,7 @@ TEST_F(FilePrefs, KilledWriterNeverLeavesATornFile) {
                 store.set_string("text", text_for(n));
                 store.end_frame();
                 store.set_int("counter", n);
+                if (n % 3 == 0) store.save_at_frame_end();  // a moment: synced by the syncer's thread
                 store.end_frame();
             }
         }
