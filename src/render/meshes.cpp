@@ -138,23 +138,33 @@ MeshData capsule(Resolution res) {
 
 MeshData cylinder(Resolution res) {
     Builder b;
-    // Side with smooth normals, caps flat.
-    const auto sides = static_cast<float>(res.sides);
-    for (int s = 0; s < res.sides; ++s) {
-        const float a0 = glm::two_pi<float>() * static_cast<float>(s) / sides;
-        const float a1 = glm::two_pi<float>() * static_cast<float>(s + 1) / sides;
-        const glm::vec3 d0(std::cos(a0), 0, std::sin(a0)), d1(std::cos(a1), 0, std::sin(a1));
-        auto i0 = b.vertex(d0 * 0.5f + glm::vec3(0, -1, 0), d0),
-             i1 = b.vertex(d1 * 0.5f + glm::vec3(0, -1, 0), d1);
-        auto i2 = b.vertex(d1 * 0.5f + glm::vec3(0, 1, 0), d1),
-             i3 = b.vertex(d0 * 0.5f + glm::vec3(0, 1, 0), d0);
-        const glm::vec3 out = d0 + d1;
+    // Side with smooth normals, caps flat; each ring's vertices are shared by the triangles around them,
+    // so the vertex program runs once per corner, not once per triangle corner.
+    const int n = res.sides;
+    auto direction = [n](int s) {
+        const float a = glm::two_pi<float>() * static_cast<float>(s % n) / static_cast<float>(n);
+        return glm::vec3(std::cos(a), 0, std::sin(a));
+    };
+    const auto side = static_cast<std::uint16_t>(b.mesh.vertices.size());
+    for (int s = 0; s < n; ++s) {
+        b.vertex(direction(s) * 0.5f + glm::vec3(0, -1, 0), direction(s));
+        b.vertex(direction(s) * 0.5f + glm::vec3(0, 1, 0), direction(s));
+    }
+    for (int s = 0; s < n; ++s) {
+        const auto i0 = static_cast<std::uint16_t>(side + 2 * s), i3 = static_cast<std::uint16_t>(i0 + 1);
+        const auto i1 = static_cast<std::uint16_t>(side + 2 * ((s + 1) % n)),
+                   i2 = static_cast<std::uint16_t>(i1 + 1);
+        const glm::vec3 out = direction(s) + direction(s + 1);
         b.triangle(i0, i1, i2, out);
         b.triangle(i0, i2, i3, out);
-        for (float y : {-1.0f, 1.0f}) {
-            const glm::vec3 n(0, y, 0);
-            auto c = b.vertex(n, n), e0 = b.vertex(d0 * 0.5f + n, n), e1 = b.vertex(d1 * 0.5f + n, n);
-            b.triangle(c, e0, e1, n);
+    }
+    for (float y : {-1.0f, 1.0f}) {
+        const glm::vec3 up(0, y, 0);
+        const auto centre = b.vertex(up, up);
+        for (int s = 0; s < n; ++s) b.vertex(direction(s) * 0.5f + up, up);
+        for (int s = 0; s < n; ++s) {
+            b.triangle(centre, static_cast<std::uint16_t>(centre + 1 + s),
+                       static_cast<std::uint16_t>(centre + 1 + (s + 1) % n), up);
         }
     }
     return b.finish();
