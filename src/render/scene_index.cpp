@@ -32,13 +32,29 @@ bool is_indexed(const ComponentType* type) {
 }  // namespace
 
 SceneIndex SceneIndex::of(const Engine& engine) {
+    return of(engine.components());
+}
+
+SceneIndex SceneIndexer::index(const Engine& engine) {
+    if (&engine != engine_ || engine.components_generation() != generation_) {
+        indexed_.clear();
+        for (Component* c : engine.components()) {
+            if (is_indexed(&c->component_type())) indexed_.push_back(c);
+        }
+        engine_ = &engine;
+        generation_ = engine.components_generation();
+    }
+    return SceneIndex::of(indexed_);
+}
+
+SceneIndex SceneIndex::of(const std::vector<Component*>& components) {
     SceneIndex index;
     Camera* first_camera = nullptr;
     std::vector<Text*> texts;
     std::vector<const GameObject*> canvas_objects;
     const ComponentType* mesh = &MeshRenderer::static_type();
     const ComponentType* skinned = &SkinnedMeshRenderer::static_type();
-    for (Component* c : engine.components()) {
+    for (Component* c : components) {
         const ComponentType* type = &c->component_type();
         if (!is_indexed(type) || !c->is_active_and_enabled()) continue;
         if (type == mesh || type == skinned) {
