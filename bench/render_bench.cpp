@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <random>
 
-#include "session/options.hpp"
-#include "hosts/desktop/window_game.hpp"
 #include "engine/base/log.hpp"
 #include "engine/base/prefs.hpp"
+#include "hosts/desktop/window_game.hpp"
+#include "session/options.hpp"
 
 namespace fr {
 namespace {
@@ -104,7 +104,7 @@ void BM_Level50Frame(benchmark::State& state) {
         game.swap();
     }
     std::vector<double> cpu, game_ms, draw_ms;
-    std::size_t drawn = 0;
+    std::size_t drawn = 0, triangles = 0;
     const double work_start = process_cpu_ms();
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -115,6 +115,7 @@ void BM_Level50Frame(benchmark::State& state) {
         glFinish();
         game.swap();
         drawn += game.view().scene_stats().drawn;
+        triangles += game.view().scene_stats().triangles;
     }
     state.SetItemsProcessed(state.iterations());
     // All threads' CPU time (the game's and the rasteriser's) per frame: on an idle machine the frame
@@ -127,6 +128,8 @@ void BM_Level50Frame(benchmark::State& state) {
     state.counters["cpu_p95_ms"] = percentile(cpu, 0.95);
     state.counters["game_p95_ms"] = percentile(game_ms, 0.95);
     state.counters["draw_p95_ms"] = percentile(draw_ms, 0.95);
+    state.counters["triangles"] =
+        static_cast<double>(triangles) / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
     state.counters["drawn"] =
         static_cast<double>(drawn) / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
 }

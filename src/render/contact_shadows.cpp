@@ -43,15 +43,10 @@ bool ContactShadows::init(std::string& error) {
     u_fog_ = glGetUniformLocation(program_, "u_fog");
     u_ink_ = glGetUniformLocation(program_, "u_ink");
 
-    // A fan: the middle, then the rim. Clockwise seen from above, like the rest of the scene's faces.
-    std::vector<glm::vec2> disc{{0.0f, 0.0f}};
-    std::vector<std::uint16_t> indices;
-    for (int s = 0; s < kSides; ++s) {
-        const float a = glm::two_pi<float>() * static_cast<float>(s) / kSides;
-        disc.emplace_back(std::cos(a), std::sin(a));
-        indices.insert(indices.end(), {0, static_cast<std::uint16_t>(1 + s),
-                                       static_cast<std::uint16_t>(1 + (s + 1) % kSides)});
-    }
+    // A square that holds the unit disc, clockwise seen from above like the rest of the scene's faces: the
+    // fall-off per pixel makes it round, so two triangles do what a fan of many would.
+    const std::vector<glm::vec2> disc{{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
+    const std::vector<std::uint16_t> indices{0, 1, 2, 0, 2, 3};
     index_count_ = static_cast<GLsizei>(indices.size());
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);

@@ -2,10 +2,11 @@
 // their objects and drawn in one instanced call after the opaque scene (depth-tested against it, writing
 // no depth), so the runner, coins, pickups and obstacles sit on the deck instead of floating over it.
 //
-// Choices: a blob is a disc of kSides whose darkness falls off smoothly to its rim (worked out per pixel
-// from the disc coordinate, so it stays round and soft at any size); a slight depth offset keeps it from
-// flickering into the deck it lies on; it fades out toward kMaxDistance, before the fog would hide it,
-// since the many small far blobs cost the rasteriser more than they show. No shadow map: on a software
+// Choices: a blob is a square holding the unit disc, whose darkness falls off smoothly to nothing at the
+// disc's rim (worked out per pixel from the disc coordinate, so it stays round and soft at any size from
+// two triangles); a slight depth offset keeps it from flickering into the deck it lies on; it fades out
+// toward kMaxDistance, before the fog would hide it, since the many small far blobs cost the rasteriser
+// more than they show. No shadow map: on a software
 // rasteriser a second pass over the scene costs more than the frame can spare.
 #pragma once
 
@@ -29,7 +30,6 @@ struct ShadowView {
 
 class ContactShadows {
 public:
-    static constexpr int kSides = 20;
     static constexpr float kLift = 0.01f;         // above the floor, against depth flicker
     static constexpr float kMaxDistance = 40.0f;  // from the eye; farther blobs are too small to matter
 

@@ -126,7 +126,7 @@ void GameView::set_scene_fraction(float fraction) {
 
 void GameView::skip(Engine& engine, float real_dt) {
     clock_ += real_dt;
-    scene_.follow(SceneIndex::of(engine), real_dt);
+    scene_.follow(indexer_.index(engine), real_dt);
 }
 
 void GameView::draw(Engine& engine, glm::ivec2 drawable, const Letterbox& box, float real_dt,
@@ -141,7 +141,7 @@ void GameView::draw(Engine& engine, glm::ivec2 drawable, const Letterbox& box, f
     glViewport(vp.x, vp.y, vp.z, vp.w);
     glEnable(GL_SCISSOR_TEST);
     glScissor(vp.x, vp.y, vp.z, vp.w);
-    const SceneIndex index = SceneIndex::of(engine);
+    const SceneIndex index = indexer_.index(engine);
     bool scene_drawn = false;
     if (scene_fraction_ < 0.999f) {
         const glm::ivec2 size = glm::max(glm::ivec2(glm::round(glm::vec2(vp.z, vp.w) * scene_fraction_)), 1);

@@ -21,6 +21,7 @@
 
 #include "render/font.hpp"
 #include "render/letterbox.hpp"
+#include "render/scene_index.hpp"
 #include "render/scene_pass.hpp"
 #include "render/scene_target.hpp"
 #include "render/ui_pass.hpp"
@@ -30,7 +31,6 @@ namespace fr {
 class AdSdk;
 class Engine;
 class Log;
-struct SceneIndex;
 
 struct AdLayout {
     glm::vec2 close_min{0.0f}, close_max{0.0f};    // full-screen ad's close control
@@ -82,6 +82,7 @@ private:
     ScenePass scene_;
     UiPass ui_;
     SceneTarget scene_target_;
+    SceneIndexer indexer_;
     float scene_fraction_ = 1.0f;
     std::size_t ui_quads_ = 0;
     float clock_ = 0;

@@ -6,8 +6,12 @@
 // x-z facing +y, quad 1 x 1 on x-y facing -z; all centred on the origin. The world is left-handed (x
 // right, y up, z forward), so triangles whose normal faces the eye are clockwise on screen.
 //
-// Choices: 24 sides and 12 rings, enough for a round outline where a sphere is large on screen (the fire
-// ball) and still cheap to rasterise in software; a named mesh that is not a primitive draws as a capsule (the character's stand-in).
+// Round shapes come in three levels of detail, picked by their radius about the axis on screen: 24 sides
+// and 12 rings from 64 pixels (a close fire ball or coin keeps a round outline), 12 and 6 from 20 pixels
+// (the runner's head and body at play distance), 8 and 4 below that (limbs, eyes, far coins). A software
+// rasteriser sets up every triangle on the CPU, so a fine mesh on a mitten costs what it costs on a
+// shape filling the screen. Boxes, planes and quads have one level. A named mesh that is not a primitive
+// draws as a capsule (the character's stand-in).
 #pragma once
 
 #include <cstdint>
@@ -29,6 +33,12 @@ struct MeshData {
     float bounding_radius = 0;           // of the vertices around the origin
 };
 
-MeshData make_mesh(MeshShape shape);
+enum class MeshDetail { Fine, Medium, Coarse };
+constexpr int kMeshDetails = 3;
+
+// The level for a shape whose bounding sphere is this many pixels in radius on screen.
+MeshDetail mesh_detail_for(float radius_px);
+
+MeshData make_mesh(MeshShape shape, MeshDetail detail = MeshDetail::Fine);
 
 }  // namespace fr

@@ -16,15 +16,47 @@
 
 namespace fr {
 
+namespace {
+
+bool is_indexed(const ComponentType* type) {
+    static const ComponentType* const types[] = {
+        &MeshRenderer::static_type(),   &SkinnedMeshRenderer::static_type(),
+        &ParticleEffect::static_type(), &ContactShadow::static_type(),
+        &Canvas::static_type(),         &Text::static_type(),
+        &Camera::static_type(),         &VirtualCamera::static_type(),
+        &Light::static_type(),          &PostProcessVolume::static_type(),
+    };
+    return std::find(std::begin(types), std::end(types), type) != std::end(types);
+}
+
+}  // namespace
+
 SceneIndex SceneIndex::of(const Engine& engine) {
+    return of(engine.components());
+}
+
+SceneIndex SceneIndexer::index(const Engine& engine) {
+    if (&engine != engine_ || engine.components_generation() != generation_) {
+        indexed_.clear();
+        for (Component* c : engine.components()) {
+            if (is_indexed(&c->component_type())) indexed_.push_back(c);
+        }
+        engine_ = &engine;
+        generation_ = engine.components_generation();
+    }
+    return SceneIndex::of(indexed_);
+}
+
+SceneIndex SceneIndex::of(const std::vector<Component*>& components) {
     SceneIndex index;
     Camera* first_camera = nullptr;
     std::vector<Text*> texts;
     std::vector<const GameObject*> canvas_objects;
     const ComponentType* mesh = &MeshRenderer::static_type();
     const ComponentType* skinned = &SkinnedMeshRenderer::static_type();
-    for (Component* c : engine.find_objects_of_type<Component>()) {
+    for (Component* c : components) {
         const ComponentType* type = &c->component_type();
+        if (!is_indexed(type) || !c->is_active_and_enabled()) continue;
         if (type == mesh || type == skinned) {
             index.renderers.push_back(static_cast<Renderer*>(c));
         } else if (type == &ParticleEffect::static_type()) {

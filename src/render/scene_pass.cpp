@@ -36,6 +36,10 @@ bool is_effected(glm::vec4 params) {
     return params.x > 0.0f || params.y > 0.0f || params.z > 0.0f;
 }
 
+bool is_round(MeshShape shape) {
+    return shape == MeshShape::Sphere || shape == MeshShape::Cylinder || shape == MeshShape::Capsule;
+}
+
 }  // namespace
 
 CameraBlend::Pose CameraBlend::step(std::uint64_t live_id, const Pose& target, float real_dt) {
@@ -111,7 +115,8 @@ bool ScenePass::build(Program& program, const std::string& vertex, const std::st
 bool ScenePass::init(const Font* font, GLuint atlas, std::string& error) {
     // The instance attributes and the backdrop and tone curve go in front of the programs' own text.
     const std::string vertex = std::string(shaders::scene_instance) + shaders::scene_look;
-    const std::string fragment = std::string("#version 300 es\nprecision highp float;\n") + shaders::scene_look;
+    const std::string fragment =
+        std::string("#version 300 es\nprecision highp float;\n") + shaders::scene_look;
     if (!build(plain_, vertex + shaders::scene_plain_vert, shaders::scene_plain_frag, error)) return false;
     if (!build(deck_, vertex + shaders::scene_deck_vert, fragment + shaders::scene_deck_frag, error))
         return false;
@@ -130,12 +135,20 @@ bool ScenePass::init(const Font* font, GLuint atlas, std::string& error) {
     return true;
 }
 
+std::vector<ScenePass::MeshKey> ScenePass::mesh_keys() {
+    std::vector<MeshKey> keys;
+    for (MeshShape shape : {MeshShape::Box, MeshShape::Sphere, MeshShape::Cylinder, MeshShape::Capsule,
+                            MeshShape::Plane, MeshShape::Quad}) {
+        for (int d = 0; d < (is_round(shape) ? kMeshDetails : 1); ++d) keys.push_back({shape, MeshDetail(d)});
+    }
+    return keys;
+}
+
 void ScenePass::upload_meshes() {
     // Every shape's vertex array also reads the one instance buffer; draw_list points it at a run.
     glGenBuffers(1, &instance_vbo_);
-    for (MeshShape shape : {MeshShape::Box, MeshShape::Sphere, MeshShape::Cylinder, MeshShape::Capsule,
-                            MeshShape::Plane, MeshShape::Quad}) {
-        const MeshData data = make_mesh(shape);
+    for (const MeshKey key : mesh_keys()) {
+        const MeshData data = make_mesh(key.shape, key.detail);
         Gpu g;
         g.index_count = static_cast<GLsizei>(data.indices.size());
         g.radius = data.bounding_radius;
@@ -157,7 +170,7 @@ void ScenePass::upload_meshes() {
             glEnableVertexAttribArray(2 + i);
             glVertexAttribDivisor(2 + i, 1);
         }
-        meshes_[shape] = g;
+        meshes_[key] = g;
     }
     glBindVertexArray(0);
 }
@@ -174,8 +187,21 @@ void ScenePass::upload_sky() {
     glBindVertexArray(0);
 }
 
+float ScenePass::round_radius_px(MeshShape shape, const glm::mat4& model) const {
+    // The radius about the axis of revolution: what makes the outline look round or faceted (a long
+    // capsule is no more faceted than a short one of the same girth).
+    float radius = 0.5f * max_scale(model);
+    if (shape != MeshShape::Sphere) {
+        radius = 0.5f * std::sqrt(std::max(glm::dot(glm::vec3(model[0]), glm::vec3(model[0])),
+                                           glm::dot(glm::vec3(model[2]), glm::vec3(model[2]))));
+    }
+    return radius * focal_px_ / std::max(glm::length(glm::vec3(model[3]) - lighting_.eye), 1e-3f);
+}
+
 void ScenePass::add(List list, MeshShape shape, const glm::mat4& model, glm::vec4 color, glm::vec4 params) {
-    lists_[list][shape].push_back({model, color, params});
+    const MeshDetail detail =
+        is_round(shape) ? mesh_detail_for(round_radius_px(shape, model)) : MeshDetail::Fine;
+    lists_[list][{shape, detail}].push_back({model, color, params});
 }
 
 bool ScenePass::sees(glm::vec3 c, float r) const {
@@ -226,6 +252,7 @@ void ScenePass::set_view(const SceneIndex& scene, glm::ivec2 viewport, float rea
     lighting_.view_proj = proj * view;
     lighting_.eye = pose.position;
     lighting_.right = pose.rotation * glm::vec3(1.0f, 0.0f, 0.0f);
+    focal_px_ = static_cast<float>(std::max(viewport.y, 1)) * 0.5f / std::tan(glm::radians(pose.fov) * 0.5f);
     sight_.reset();
     if (camera && camera->feel.has_focus) {
         sight_ = Sight{pose.position, camera->feel.focus, std::max(camera->feel.focus_radius, 0.0f)};
@@ -257,29 +284,33 @@ void ScenePass::set_light(const SceneIndex& scene) {
 void ScenePass::collect_renderers(const SceneIndex& scene) {
     // Most renderers share a handful of materials, and nothing writes one while the frame is drawn.
     looks_.clear();
+    float bound_radius[static_cast<int>(MeshShape::Named) + 1] = {};
+    for (const MeshKey key : mesh_keys()) bound_radius[static_cast<int>(key.shape)] = meshes_.at(key).radius;
     for (Renderer* r : scene.renderers) {
         MeshShape shape = r->shape();
         if (shape == MeshShape::None) continue;
         if (shape == MeshShape::Named) shape = MeshShape::Capsule;
+        // Where it is first: most of a level is out of view, and its material need not be looked at.
+        const glm::mat4& model = r->transform().local_to_world();
+        const glm::vec3 centre(model[3]);
+        const float bound = bound_radius[static_cast<int>(shape)] * max_scale(model);
+        const float distance = glm::length(centre - lighting_.eye);
+        if (!sees(centre, bound) || bound * focal_px_ < kSmallestPixels * distance) {
+            ++stats_.culled;
+            continue;
+        }
         const auto& materials = r->shared_materials();
         const Material* material = materials.empty() ? nullptr : materials.front().get();
         auto [it, fresh] = looks_.try_emplace(material);
         if (fresh) it->second = look_of(material);
         const MaterialLook& look = it->second;
         if (look.hidden()) continue;
-        const glm::mat4& model = r->transform().local_to_world();
-        const glm::vec3 centre(model[3]);
-        const float bound = meshes_.at(shape).radius * max_scale(model);
-        if (!sees(centre, bound)) {
-            ++stats_.culled;
-            continue;
-        }
         if (sight_ && sight_->blocked(centre, bound, model, shape)) {
             ++stats_.culled;
             continue;
         }
         const glm::vec4 params(look.frost, look.dissolve, look.stone, look.glow);
-        const List list = look.see_through()      ? kBlended
+        const List list = look.see_through()    ? kBlended
                           : is_effected(params) ? kEffected
                           : look.deck           ? kDeck
                                                 : kOpaque;
@@ -306,13 +337,20 @@ void ScenePass::add_coin(const glm::mat4& model, glm::vec4 color, glm::vec4 para
     const float facing = std::abs(glm::dot(face, to_eye));
     const float shine = std::pow(facing, 6.0f);
     const glm::vec4 warm(1.0f, 0.93f, 0.62f, color.a);
+    const glm::vec4 face_color = glm::mix(color, warm, 0.25f + 0.6f * shine);
+    // A far coin is a few pixels across: its rim would not read, so it is one disc in the face's colour.
+    if (!(round_radius_px(MeshShape::Cylinder, model) >= kCoinRimPixels)) {
+        add(kOpaque, MeshShape::Cylinder, spin, face_color, params);
+        return;
+    }
     const glm::vec4 rim = glm::mix(color * glm::vec4(0.82f, 0.72f, 0.5f, 1.0f), warm, 0.35f * shine);
     add(kOpaque, MeshShape::Cylinder, spin, rim, params);
     const glm::mat4 inner = spin * glm::scale(glm::mat4(1.0f), glm::vec3(0.74f, 1.35f, 0.74f));
-    add(kOpaque, MeshShape::Cylinder, inner, glm::mix(color, warm, 0.25f + 0.6f * shine), params);
+    add(kOpaque, MeshShape::Cylinder, inner, face_color, params);
 }
 
-bool ScenePass::Sight::blocked(glm::vec3 centre, float radius, const glm::mat4& model, MeshShape shape) const {
+bool ScenePass::Sight::blocked(glm::vec3 centre, float radius, const glm::mat4& model,
+                               MeshShape shape) const {
     // Cheap first: the bounding sphere must reach the line of sight at all.
     const glm::vec3 to = focus - eye;
     const float length2 = glm::dot(to, to);
@@ -364,7 +402,7 @@ void ScenePass::pack_instances() {
     };
     for (int list = 0; list < kLists; ++list) {
         batches_[list].clear();
-        for (auto& [shape, items] : lists_[list]) {
+        for (auto& [mesh, items] : lists_[list]) {
             if (items.empty()) continue;
             if (list == kBlended) {
                 // Far first, so nearer see-through things blend over them.
@@ -375,7 +413,7 @@ void ScenePass::pack_instances() {
                 std::sort(items.begin(), items.end(),
                           [&](const Instance& a, const Instance& b) { return distance2(a) < distance2(b); });
             }
-            batches_[list].push_back({shape, instances_.size(), items.size()});
+            batches_[list].push_back({mesh, instances_.size(), items.size()});
             instances_.insert(instances_.end(), items.begin(), items.end());
             items.clear();
         }
@@ -411,8 +449,7 @@ void ScenePass::use(const Program& program) {
     if (program.deck_edge >= 0) glUniform3fv(program.deck_edge, 1, glm::value_ptr(kDeckEdge));
     if (program.half_width >= 0) glUniform1f(program.half_width, kDeckHalfWidth);
     if (program.inverse_view_proj >= 0) {
-        glUniformMatrix4fv(program.inverse_view_proj, 1, GL_FALSE,
-                           glm::value_ptr(glm::inverse(l.view_proj)));
+        glUniformMatrix4fv(program.inverse_view_proj, 1, GL_FALSE, glm::value_ptr(glm::inverse(l.view_proj)));
     }
 }
 
@@ -421,7 +458,7 @@ void ScenePass::draw_list(List list, const Program& program) {
     use(program);
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
     for (const Batch& b : batches_[list]) {
-        const Gpu& g = meshes_.at(b.shape);
+        const Gpu& g = meshes_.at(b.mesh);
         glBindVertexArray(g.vao);
         // ES 3 has no base instance: the run's start goes into the attribute offsets.
         const std::size_t base = b.first * sizeof(Instance);
@@ -436,6 +473,7 @@ void ScenePass::draw_list(List list, const Program& program) {
         glDrawElementsInstanced(GL_TRIANGLES, g.index_count, GL_UNSIGNED_SHORT, nullptr,
                                 static_cast<GLsizei>(b.count));
         ++stats_.draw_calls;
+        stats_.triangles += static_cast<std::size_t>(g.index_count / 3) * b.count;
     }
 }
 

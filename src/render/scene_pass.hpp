@@ -21,8 +21,10 @@
 // the fog fades each thing towards the backdrop behind it, so the sea beside the track stays blue. Lit
 // colours go through a filmic tone curve at kExposure (the deck sits near 88% grey). Fog ends at kFogEnd
 // and nothing beyond it is drawn (that is also the cull distance); the deck (a material named for it, see
-// material_look.hpp) draws with tile seams, lane lines and rims of kDeckEdge; renderers are culled by a bounding sphere; plain objects are lit
-// per vertex, objects under an effect (frost, stone, dissolve) per pixel; a material is opaque unless it
+// material_look.hpp) draws with tile seams, lane lines and rims of kDeckEdge; renderers are culled by a
+// bounding sphere, also when it is under kSmallestPixels on screen; round shapes take the level of detail
+// their size on screen asks for (meshes.hpp), and a coin under kCoinRimPixels is one disc; plain objects are
+// lit per vertex, objects under an effect (frost, stone, dissolve) per pixel; a material is opaque unless it
 // says it is blended (its alpha byte alone never makes it see-through), and blended ones draw without
 // effects. Without a light, a warm sun from above and behind the left shoulder lights the scene.
 #pragma once
@@ -53,9 +55,10 @@ struct SceneStats {
     std::size_t drawn = 0;   // renderer instances sent to the GPU
     std::size_t culled = 0;  // renderers left out by the view
     std::size_t particles = 0;
-    std::size_t labels = 0;  // glyphs of the labels in the world
+    std::size_t labels = 0;   // glyphs of the labels in the world
     std::size_t shadows = 0;  // contact shadows on the floor
     std::size_t draw_calls = 0;
+    std::size_t triangles = 0;  // of the instanced meshes, before back faces are culled
 };
 
 // The eased switch between two camera poses.
@@ -83,11 +86,13 @@ public:
     static constexpr float kFogStart = 35.0f;
     static constexpr float kFogEnd = 110.0f;
     static constexpr float kExposure = 1.0f;
-    static constexpr float kDeckHalfWidth = 2.0f;  // the deck tiles' half width across the track
-    static constexpr glm::vec3 kSkyTop{0.353f, 0.659f, 0.941f};      // #5aa8f0
-    static constexpr glm::vec3 kSeaHorizon{0.29f, 0.56f, 0.80f};     // the light band far out
-    static constexpr glm::vec3 kSeaDeep{0.122f, 0.373f, 0.62f};      // #1f5f9e
-    static constexpr glm::vec3 kDeckEdge{0.561f, 0.722f, 0.847f};    // #8fb8d8
+    static constexpr float kCoinRimPixels = 10.0f;   // a coin smaller on screen (radius) is one plain disc
+    static constexpr float kSmallestPixels = 0.75f;  // a bound smaller on screen (radius) is not drawn
+    static constexpr float kDeckHalfWidth = 2.0f;    // the deck tiles' half width across the track
+    static constexpr glm::vec3 kSkyTop{0.353f, 0.659f, 0.941f};    // #5aa8f0
+    static constexpr glm::vec3 kSeaHorizon{0.29f, 0.56f, 0.80f};   // the light band far out
+    static constexpr glm::vec3 kSeaDeep{0.122f, 0.373f, 0.62f};    // #1f5f9e
+    static constexpr glm::vec3 kDeckEdge{0.561f, 0.722f, 0.847f};  // #8fb8d8
 
     ScenePass() = default;
     ~ScenePass();
@@ -132,13 +137,20 @@ private:
     };
     // The lists of a frame, in drawing order.
     enum List { kOpaque, kDeck, kEffected, kParticles, kBlended, kLists };
+    // A mesh at one level of detail (boxes, planes and quads have only the fine one).
+    struct MeshKey {
+        MeshShape shape;
+        MeshDetail detail;
+        auto operator<=>(const MeshKey&) const = default;
+    };
     // One instanced draw: a run of the instance buffer.
     struct Batch {
-        MeshShape shape;
+        MeshKey mesh;
         std::size_t first, count;
     };
-    using Shapes = std::map<MeshShape, std::vector<Instance>>;
+    using Shapes = std::map<MeshKey, std::vector<Instance>>;
 
+    static std::vector<MeshKey> mesh_keys();
     void upload_meshes();
     void upload_sky();
     // The steps of a frame.
@@ -156,18 +168,21 @@ private:
     void add_coin(const glm::mat4& model, glm::vec4 color, glm::vec4 params);
     void use(const Program& program);
     bool sees(glm::vec3 centre, float radius) const;
+    // The radius of a round shape about its axis on screen, in pixels.
+    float round_radius_px(MeshShape shape, const glm::mat4& model) const;
     static bool build(Program& program, const std::string& vertex, const std::string& fragment,
                       std::string& error);
 
     Program plain_, deck_, effects_, sky_;
     GLuint instance_vbo_ = 0, sky_vao_ = 0, sky_vbo_ = 0;
     std::size_t instance_capacity_ = 0;  // instances the buffer holds
-    std::map<MeshShape, Gpu> meshes_;
+    std::map<MeshKey, Gpu> meshes_;
     Shapes lists_[kLists];
     std::vector<Batch> batches_[kLists];
     std::vector<Instance> instances_;                          // this frame's, in buffer order
     std::unordered_map<const Material*, MaterialLook> looks_;  // this frame's, by material
     glm::vec4 frustum_[6]{};                                   // inward planes of this frame's view
+    float focal_px_ = 1.0f;  // pixels on screen per metre at one metre from the eye
     glm::vec3 horizon_{0.62f, 0.80f, 0.97f};
     // The camera's focus this frame: shapes on the line from the eye to it are left out.
     struct Sight {

@@ -199,6 +199,30 @@ TEST(SceneIndex, PicksWhatThePlatformsOwnSearchesPick) {
     high.set_enabled(true);  // enabled last: wins the tie from now on
     tie.set_enabled(true);
     EXPECT_EQ(SceneIndex::of(engine).live, live_virtual_camera(engine));
+
+    // The indexer kept across frames sees what a full pass sees, through switches, additions and
+    // removals.
+    SceneIndexer indexer;
+    auto same = [&](const char* when) {
+        const SceneIndex full = SceneIndex::of(engine), kept = indexer.index(engine);
+        EXPECT_EQ(kept.renderers, full.renderers) << when;
+        EXPECT_EQ(kept.labels, full.labels) << when;
+        EXPECT_EQ(kept.canvases, full.canvases) << when;
+        EXPECT_EQ(kept.camera, full.camera) << when;
+        EXPECT_EQ(kept.live, full.live) << when;
+        EXPECT_EQ(kept.volume, full.volume) << when;
+        EXPECT_EQ(kept.light, full.light) << when;
+    };
+    same("first");
+    hidden.set_active(true);
+    same("an object switched on");
+    GameObject& late = engine.create_object("Late");
+    late.add_component<MeshRenderer>().mesh = "sphere";
+    same("a renderer added");
+    engine.destroy(late);
+    engine.destroy(*tagged.get_component<Camera>());
+    engine.frame(1.0f / 60);
+    same("a renderer and the tagged camera destroyed");
 }
 
 }  // namespace

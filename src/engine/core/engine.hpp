@@ -124,6 +124,10 @@ public:
     std::vector<T*> find_objects_of_type() const;
     std::vector<GameObject*> roots() const;
     std::size_t object_count() const { return objects_.size(); }
+    // Every live component in creation order, active or not (a renderer sorts them by type in one pass),
+    // and a count that changes whenever a component joins or leaves that list.
+    const std::vector<Component*>& components() const { return components_; }
+    std::uint64_t components_generation() const { return components_generation_; }
 
     // Move watching: a watched object is listed each time its world pose may have changed (its own or
     // a parent's transform was set, or it was re-parented), so a physics world re-checks only those
