@@ -38,12 +38,14 @@ UiPass::~UiPass() {
     }
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (ibo_) glDeleteBuffers(1, &ibo_);
     if (atlas_) glDeleteTextures(1, &atlas_);
 }
 
 void UiPass::forget_gl() {
     for (GLuint& p : programs_) p = 0;
-    program_ = vao_ = vbo_ = atlas_ = 0;
+    program_ = vao_ = vbo_ = ibo_ = atlas_ = 0;
+    index_capacity_ = 0;
 }
 
 bool UiPass::init(const Font* font, std::string& error) {
@@ -58,7 +60,7 @@ bool UiPass::init(const Font* font, std::string& error) {
         if (!programs_[i]) return false;
     }
     program_ = programs_[kFancy];
-    u_screen_ = glGetUniformLocation(program_, "u_screen");
+    for (int i = 0; i < kPrograms; ++i) u_screens_[i] = glGetUniformLocation(programs_[i], "u_screen");
     u_time_ = glGetUniformLocation(program_, "u_time");
     u_atlas_ = glGetUniformLocation(programs_[kGlyphs], "u_atlas");
     glGenVertexArrays(1, &vao_);
@@ -72,6 +74,10 @@ bool UiPass::init(const Font* font, std::string& error) {
     gl::float_attribute(3, 4, stride, offsetof(Vertex, color));
     gl::float_attribute(4, 4, stride, offsetof(Vertex, shape));
     gl::float_attribute(5, 4, stride, offsetof(Vertex, extra));
+    // Four corners a quad, two triangles through an index buffer: the vertex program runs four times a
+    // quad, not six.
+    glGenBuffers(1, &ibo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     glBindVertexArray(0);
 
     glGenTextures(1, &atlas_);
@@ -120,14 +126,14 @@ void UiPass::quad(const glm::mat3& m, glm::vec2 a, glm::vec2 b, glm::vec2 uv_a, 
                   : kind == SpriteShape::Pill ? r
                                               : std::min(r * 0.4f, 22.0f);
     }
-    if (runs_.empty() || runs_.back().program != program) runs_.push_back({program, vertices_.size(), 0});
-    runs_.back().count += 6;
+    if (runs_.empty() || runs_.back().program != program) runs_.push_back({program, quad_count(), 0});
+    runs_.back().count += 1;
     auto at = [&](glm::vec2 p) { return glm::vec2(m * glm::vec3(p, 1.0f)); };
     const Vertex v00{at(a), uv_a, tex_a, color, shape, extra};
     const Vertex v10{at({b.x, a.y}), {uv_b.x, uv_a.y}, {tex_b.x, tex_a.y}, color, shape, extra};
     const Vertex v11{at(b), uv_b, tex_b, color, shape, extra};
     const Vertex v01{at({a.x, b.y}), {uv_a.x, uv_b.y}, {tex_a.x, tex_b.y}, color, shape, extra};
-    vertices_.insert(vertices_.end(), {v00, v10, v11, v00, v11, v01});
+    vertices_.insert(vertices_.end(), {v00, v10, v11, v01});
 }
 
 void UiPass::add_sprite(const glm::mat3& m, glm::vec2 local_min, glm::vec2 local_max, SpriteShape shape,
@@ -279,7 +285,7 @@ void UiPass::flush(glm::ivec4 viewport, float time) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     for (int i = 0; i < kPrograms; ++i) {
         glUseProgram(programs_[i]);
-        glUniform2f(glGetUniformLocation(programs_[i], "u_screen"), screen_.x, screen_.y);
+        glUniform2f(u_screens_[i], screen_.x, screen_.y);
     }
     glUseProgram(programs_[kGlyphs]);
     glUniform1i(u_atlas_, 0);
@@ -291,10 +297,22 @@ void UiPass::flush(glm::ivec4 viewport, float time) {
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                  vertices_.data(), GL_STREAM_DRAW);
+    if (quad_count() > index_capacity_) {
+        index_capacity_ = std::max<std::size_t>(quad_count(), index_capacity_ * 2);
+        std::vector<GLuint> indices;
+        indices.reserve(index_capacity_ * 6);
+        for (std::size_t q = 0; q < index_capacity_; ++q) {
+            const auto v = static_cast<GLuint>(q * 4);
+            indices.insert(indices.end(), {v, v + 1, v + 2, v, v + 2, v + 3});
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)),
+                     indices.data(), GL_STATIC_DRAW);
+    }
     // Runs of shapes and of glyphs, in drawing order, each with its own program.
     for (const Run& run : runs_) {
         glUseProgram(programs_[run.program]);
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.count * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(run.first * 6 * sizeof(GLuint)));
     }
     runs_.clear();
     glBindVertexArray(0);

@@ -70,7 +70,7 @@ public:
 
     // Draws the batch into the viewport (x, y, width, height in framebuffer pixels, y from the bottom).
     void flush(glm::ivec4 viewport, float time);
-    std::size_t quad_count() const { return vertices_.size() / 6; }
+    std::size_t quad_count() const { return vertices_.size() / 4; }
     // The font's atlas texture (a blank one without a font), for the labels in the world.
     GLuint atlas() const { return atlas_; }
 
@@ -94,12 +94,14 @@ private:
     enum { kFancy = 0, kBoxes = 1, kGlyphs = 2, kVignettes = 3, kPrograms = 4 };
     struct Run {
         int program;
-        std::size_t first, count;  // vertices
+        std::size_t first, count;  // quads
     };
     const Font* font_ = nullptr;
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0, atlas_ = 0;
+    GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, atlas_ = 0;
+    std::size_t index_capacity_ = 0;  // quads the index buffer covers
     GLuint programs_[kPrograms] = {};
-    GLint u_screen_ = -1, u_time_ = -1, u_atlas_ = -1;
+    GLint u_time_ = -1, u_atlas_ = -1;
+    GLint u_screens_[kPrograms] = {-1, -1, -1, -1};
     std::vector<Run> runs_;
     glm::vec2 screen_{720.0f, 1280.0f};
     std::vector<Vertex> vertices_;
