@@ -18,6 +18,7 @@ FR_DEFINE_COMPONENT(CameraFeel) {
     type.field("kickSeconds", &CameraFeel::kickSeconds);
     type.field("shakeMetres", &CameraFeel::shakeMetres);
     type.field("shakeSeconds", &CameraFeel::shakeSeconds);
+    type.field("hitCalmSeconds", &CameraFeel::hitCalmSeconds);
     type.field("pushMetres", &CameraFeel::pushMetres);
     type.field("pushSeconds", &CameraFeel::pushSeconds);
     type.field("keepRadius", &CameraFeel::keepRadius);
@@ -39,6 +40,13 @@ glm::vec3 CameraFeel::ShakeAt(float t, float length, float metres) {
            glm::vec3(std::sin(w * 23.0f), std::sin(w * 31.0f + 1.3f), std::sin(w * 17.0f + 2.1f) * 0.5f);
 }
 
+bool CameraFeel::HitWatch::step(bool flashing, float dt, float calm) {
+    const bool fresh = flashing && !was && quiet >= calm;
+    quiet = flashing ? 0.0f : quiet + std::max(dt, 0.0f);
+    was = flashing;
+    return fresh;
+}
+
 namespace {
 
 bool shows(const Ref<GameObject>& o) {
@@ -58,11 +66,10 @@ void CameraFeel::update() {
     const bool turbo = ui && shows(ui->Turbo);
     if (turbo && !turboWas_) kickT_ = 0.0f;
     turboWas_ = turbo;
-    const bool hit = ui && ui->running;
+    const bool hit = hits_.step(ui && ui->running, dt, hitCalmSeconds);
     const bool over = controller && controller->isGameOver;
-    if ((hit && !hitWas_) || (over && !overWas_)) shakeT_ = 0.0f;
+    if (hit || (over && !overWas_)) shakeT_ = 0.0f;
     if (over && !overWas_) pushT_ = 0.0f;
-    hitWas_ = hit;
     overWas_ = over;
 
     Camera::Feel feel;

@@ -1,7 +1,7 @@
 // CameraFeel: the main camera's moments, read from the game each frame and handed to the renderer
 // through Camera::feel (drawn only): a field-of-view kick when the turbo badge shows, a short shake
-// when a hit flash starts or the level is lost, a slow push toward the runner as it goes down, and a
-// line of sight to the runner (and in the finale to the runner and its bar) that nothing is drawn
+// when a hit flash starts after a calm or the level is lost, a slow push toward the runner as it goes down,
+// and a line of sight to the runner (and in the finale to the runner and its bar) that nothing is drawn
 // across.
 //
 // Choices: it watches the interface and the controller's flags instead of being called, so no game step
@@ -23,7 +23,8 @@ public:
     float shakeSeconds = 0.25f;
     float pushMetres = 2.2f;  // toward the falling runner
     float pushSeconds = 2.5f;
-    float keepRadius = 1.1f;  // around the runner, never hidden
+    float keepRadius = 1.1f;      // around the runner, never hidden
+    float hitCalmSeconds = 1.0f;  // without a flash before a flash counts as a new hit
 
     void update() override;
 
@@ -31,9 +32,18 @@ public:
     static float KickAt(float t, float length);
     static glm::vec3 ShakeAt(float t, float length, float metres);
 
+    // Tells a new hit from a flash that comes again while the runner stands on fire (every half second):
+    // a flash is a new hit only after `calm` seconds without one.
+    struct HitWatch {
+        bool was = false;
+        float quiet = 1e9f;  // seconds since a flash last showed
+        bool step(bool flashing, float dt, float calm);
+    };
+
 private:
     float kickT_ = -1.0f, shakeT_ = -1.0f, pushT_ = -1.0f;
-    bool turboWas_ = false, hitWas_ = false, overWas_ = false;
+    bool turboWas_ = false, overWas_ = false;
+    HitWatch hits_;
     Ref<GameObject> bonusBar_;
     bool looked_ = false;
 };

@@ -2,6 +2,8 @@
 // and a panel's way in on unscaled time.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/ui/button.hpp"
 #include "game/economy/number_text.hpp"
 #include "game/ui/camera_feel.hpp"
@@ -105,6 +107,28 @@ TEST(CameraFeel, KickAndShakeArePulsesThatEnd) {
     EXPECT_EQ(CameraFeel::ShakeAt(shake, shake, 0.1f), glm::vec3(0.0f));
     EXPECT_EQ(CameraFeel::ShakeAt(0.1f, shake, 0.1f), CameraFeel::ShakeAt(0.1f, shake, 0.1f))
         << "no random draws";
+}
+
+TEST(CameraFeel, StandingOnFireIsOneHitNotOneEveryFlash) {
+    struct Case {
+        const char* what;
+        float flash_every, flash_for;  // seconds
+        int shakes;
+    };
+    const Case cases[] = {
+        {"on fire for 3 s: a flash every 0.5 s", 0.5f, 0.3f, 1},
+        {"two hits 1.5 s apart", 1.5f, 0.3f, 2},
+    };
+    const float dt = 1.0f / 60;
+    for (const Case& c : cases) {
+        CameraFeel::HitWatch watch;
+        int shakes = 0;
+        for (int f = 0; f < 180; ++f) {
+            const float t = static_cast<float>(f) * dt;
+            if (watch.step(std::fmod(t, c.flash_every) < c.flash_for, dt, 1.0f)) ++shakes;
+        }
+        EXPECT_EQ(shakes, c.shakes) << c.what;
+    }
 }
 
 }  // namespace
