@@ -18,6 +18,17 @@ add_custom_command(OUTPUT ${web_font}
     COMMENT "Keeping the font's outlines the game bakes")
 add_custom_target(frostrun_web_font DEPENDS ${web_font})
 
+# The data folder as the download carries it: the scene files without their indentation.
+set(web_data ${CMAKE_BINARY_DIR}/web-data)
+set(web_data_stamp ${CMAKE_BINARY_DIR}/web-data.stamp)
+file(GLOB_RECURSE web_data_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
+add_custom_command(OUTPUT ${web_data_stamp}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/web/pack_data.py ${CMAKE_SOURCE_DIR}/data ${web_data}
+    COMMAND ${CMAKE_COMMAND} -E touch ${web_data_stamp}
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/web/pack_data.py ${web_data_sources}
+    COMMENT "Packing the data folder for the download")
+add_custom_target(frostrun_web_data DEPENDS ${web_data_stamp})
+
 set(web_dir ${CMAKE_SOURCE_DIR}/src/hosts/web)
 add_executable(frostrun_web ${web_dir}/main.cpp)
 target_link_libraries(frostrun_web PRIVATE fr_web)
@@ -31,18 +42,20 @@ target_link_options(frostrun_web PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
     -sEXIT_RUNTIME=0
+    # The small allocator: a frame allocates little, and the download is 8 KB lighter.
+    -sMALLOC=emmalloc
     -sMINIFY_HTML=0
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_fr_web_state,_fr_web_object,_fr_web_control,_fr_web_layout,_fr_web_log_count,_fr_web_save
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS,addRunDependency,removeRunDependency
     "SHELL:--shell-file ${shell}"
-    "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/data@/data"
+    "SHELL:--embed-file ${web_data}@/data"
     "SHELL:--embed-file ${web_font}@/data/fonts/DejaVuSans-Bold.ttf")
-add_dependencies(frostrun_web frostrun_web_font)
+add_dependencies(frostrun_web frostrun_web_font frostrun_web_data)
 set_property(TARGET frostrun_web APPEND PROPERTY LINK_DEPENDS ${shell} ${web_font})
 
 # The packed data is read at link time; relink when any of it changes.
 file(GLOB_RECURSE data_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
-set_property(TARGET frostrun_web APPEND PROPERTY LINK_DEPENDS ${data_files})
+set_property(TARGET frostrun_web APPEND PROPERTY LINK_DEPENDS ${data_files} ${web_data_stamp})
 
 # The page's files, with the offline worker named for this build's content; run on every build (it
 # rewrites only what changed, so unchanged files keep their validators).
