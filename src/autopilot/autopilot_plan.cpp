@@ -24,10 +24,14 @@ void LanePlanner::choose_slots(const LaneGrid& grid, std::uint8_t pressed) {
     // A row can only be reached with `pressed` plus switches pressed in the rows before it.
     const int rows = grid.rows();
     row_reach_.resize(static_cast<std::size_t>(rows));
+    row_triggers_.resize(static_cast<std::size_t>(rows));
     int reach = pressed;
     for (int row = 0; row < rows; ++row) {
         row_reach_[static_cast<std::size_t>(row)] = reach;
-        for (int col = 0; col < columns_; ++col) reach |= grid.at(row, col).triggers & (kMasks - 1);
+        int in_row = 0;
+        for (int col = 0; col < columns_; ++col) in_row |= grid.at(row, col).triggers & (kMasks - 1);
+        row_triggers_[static_cast<std::size_t>(row)] = in_row != 0;
+        reach |= in_row;
     }
     masks_.clear();
     for (int mask = 0; mask < kMasks; ++mask) {
@@ -43,42 +47,37 @@ bool LanePlanner::in_reach(int row, int slot) const {
     return (masks_[static_cast<std::size_t>(slot)] & ~row_reach_[static_cast<std::size_t>(row)]) == 0;
 }
 
-void LanePlanner::mark_deadly(const LaneGrid& grid) {
-    // Byte stores may alias anything: the row's cells and the width are read into locals first.
-    const int cols = columns_;
-    for (int row = 0; row < grid.rows(); ++row) {
-        const LaneCell* cells = &grid.at(row, 0);
-        for (int slot = 0; slot < static_cast<int>(masks_.size()); ++slot) {
-            if (!in_reach(row, slot)) continue;
-            const auto mask = static_cast<std::uint8_t>(masks_[static_cast<std::size_t>(slot)]);
-            unsigned char* d = &dead_[index(row, slot, 0)];
-            for (int col = 0; col < cols; ++col) d[col] = cells[col].deadly(mask);
-        }
-    }
-}
-
-void LanePlanner::best_moves(const float* next_value, const LanePlanSettings& settings) {
+void LanePlanner::best_moves(const float* __restrict next_value, const LanePlanSettings& settings) {
     // Every column at once, candidates in the order that wins ties: no move, then smaller moves, down
-    // first. Column by column inside each candidate, so the loops stay plain.
+    // first. Column by column inside each candidate, so the loops stay plain (and vectorise).
     const int cols = columns_;
-    move_value_.assign(static_cast<std::size_t>(cols), -std::numeric_limits<float>::infinity());
-    move_to_.assign(static_cast<std::size_t>(cols), -1);
-    float* best = move_value_.data();
-    int* to = move_to_.data();
-    for (int d = 0; d <= settings.max_step && d < cols; ++d) {
+    move_value_.resize(static_cast<std::size_t>(cols));
+    move_step_.resize(static_cast<std::size_t>(cols));
+    float* __restrict best = move_value_.data();
+    int* __restrict step = move_step_.data();
+    for (int col = 0; col < cols; ++col) {
+        best[col] = next_value[col];
+        step[col] = 0;
+    }
+    for (int d = 1; d <= settings.max_step && d < cols; ++d) {
         const float cost = settings.move_cost * static_cast<float>(d);
+        const int down = -d;
+        const int up = d;
         for (int col = d; col < cols; ++col) {
             const float v = next_value[col - d] - cost;
-            const bool better = v > best[col];
-            best[col] = better ? v : best[col];
-            to[col] = better ? col - d : to[col];
+            const float was = best[col];
+            const int was_step = step[col];
+            const int better = v > was;  // a product rather than a choice, so the loop vectorises
+            best[col] = v > was ? v : was;
+            step[col] = was_step + (down - was_step) * better;
         }
-        if (d == 0) continue;
         for (int col = 0; col + d < cols; ++col) {
             const float v = next_value[col + d] - cost;
-            const bool better = v > best[col];
-            best[col] = better ? v : best[col];
-            to[col] = better ? col + d : to[col];
+            const float was = best[col];
+            const int was_step = step[col];
+            const int better = v > was;  // a product rather than a choice, so the loop vectorises
+            best[col] = v > was ? v : was;
+            step[col] = was_step + (up - was_step) * better;
         }
     }
 }
@@ -107,17 +106,19 @@ void LanePlanner::best_move_at(const float* next_value, int col, const LanePlanS
 }
 
 void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePlanSettings& settings) {
-    // Everything the loop reads is held in locals: its stores into the int and float tables could
-    // otherwise alias this object's own fields, and those would be read again for every column.
+    // Everything the loops read is held in locals: their stores into the tables could otherwise alias
+    // this object's own fields, and those would be read again for every column. The row goes in plain
+    // passes over its columns (deadly, keeping clear, the moves) so that each pass vectorises.
     const int rows = grid.rows();
     const int cols = columns_;
-    const int mask = masks_[static_cast<std::size_t>(slot)];
-    int* dead_below = &next_dead_[static_cast<std::size_t>(slot) * static_cast<std::size_t>(cols)];
+    const auto mask = static_cast<std::uint8_t>(masks_[static_cast<std::size_t>(slot)]);
+    int* __restrict dead_below = &next_dead_[static_cast<std::size_t>(slot) * static_cast<std::size_t>(cols)];
     const std::size_t base = index(row, slot, 0);
-    const unsigned char* dead = &dead_[base];
-    float* value = &value_[base];
-    int* reached = &reached_[base];
-    signed char* step = &step_[base];
+    float* __restrict value = &value_[base];
+    signed char* __restrict step = &step_[base];
+    unsigned char* __restrict dead = dead_.data();
+    float* __restrict keep_clear = keep_clear_.data();
+    float* __restrict reward = reward_.data();
     const LaneCell* cells = &grid.at(row, 0);
     const float dead_value = -settings.death_cost * static_cast<float>(rows - row);
     const int clear_rows = settings.clear_rows;
@@ -125,63 +126,74 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
     const float side_cost = settings.side_cost;
     const float clear_step = clear_rows > 0 ? clear_cost / static_cast<float>(clear_rows) : 0.0f;
     const bool last_row = row + 1 == rows;
-    // Most cells press nothing new and go on with this slot: their best moves are found together.
-    if (!last_row) best_moves(&value_[index(row + 1, slot, 0)], settings);
-    const float* move_value = move_value_.data();
-    const int* move_to = move_to_.data();
-    const int* reached_on = last_row ? nullptr : &reached_[index(row + 1, slot, 0)];
+
     for (int col = 0; col < cols; ++col) {
-        if (row > 0 && dead[col]) {
-            value[col] = dead_value;
-            reached[col] = 0;
-            step[col] = 0;
-            continue;
-        }
         const LaneCell& cell = cells[col];
-        float keep_clear = 0.0f;
+        // LaneCell::deadly() without its early outs.
+        dead[col] = static_cast<unsigned char>(cell.hazard | ((cell.guarded & ~mask) != 0) |
+                                               (!cell.floor & ((cell.promise & mask) == 0)));
+        reward[col] = cell.reward;
+    }
+    // A product rather than a choice, so the pass vectorises.
+    for (int col = 0; col < cols; ++col) {
         const int n = dead_below[col] - row;
-        if (n <= clear_rows) keep_clear += clear_cost - clear_step * static_cast<float>(n - 1);
-        if (col > 0 && dead[col - 1]) keep_clear += side_cost;
-        if (col + 1 < cols && dead[col + 1]) keep_clear += side_cost;
-        float best = 0.0f;
-        int best_reached = 0;
-        int best_step = 0;
-        if (!last_row) {
-            const int after = slot_of_[mask | (cell.triggers & (kMasks - 1))];
-            int to;
-            const int* reached_next = reached_on;
-            if (after == slot) {
-                best = move_value[col];
-                to = move_to[col];
-            } else {
-                const std::size_t next_row = index(row + 1, after, 0);
-                best_move_at(&value_[next_row], col, settings, best, to);
-                reached_next = &reached_[next_row];
-            }
-            if (to >= 0) {
-                best_reached = reached_next[to];
-                best_step = to - col;
+        const auto near = static_cast<float>(n <= clear_rows);
+        keep_clear[col] = (clear_cost - clear_step * static_cast<float>(n - 1)) * near;
+    }
+    for (int col = 1; col < cols; ++col) keep_clear[col] += dead[col - 1] ? side_cost : 0.0f;
+    for (int col = 0; col + 1 < cols; ++col) keep_clear[col] += dead[col + 1] ? side_cost : 0.0f;
+
+    if (last_row) {
+        for (int col = 0; col < cols; ++col) {
+            value[col] = reward[col] - keep_clear[col];
+            step[col] = 0;
+        }
+    } else {
+        // Cells that press nothing new go on with this slot: their best moves are found together.
+        const float* next_value = &value_[index(row + 1, slot, 0)];
+        best_moves(next_value, settings);
+        const float* __restrict move_value = move_value_.data();
+        const int* __restrict move_step = move_step_.data();
+        for (int col = 0; col < cols; ++col) {
+            value[col] = reward[col] - keep_clear[col] + move_value[col];
+            step[col] = static_cast<signed char>(move_step[col]);
+        }
+        if (row_triggers_[static_cast<std::size_t>(row)]) {
+            for (int col = 0; col < cols; ++col) {
+                const int after = slot_of_[mask | (cells[col].triggers & (kMasks - 1))];
+                if (after == slot) continue;
+                float best;
+                int to;
+                best_move_at(&value_[index(row + 1, after, 0)], col, settings, best, to);
+                value[col] = reward[col] - keep_clear[col] + best;
+                step[col] = static_cast<signed char>(to - col);
             }
         }
-        value[col] = cell.reward - keep_clear + best;
-        reached[col] = 1 + best_reached;
-        step[col] = static_cast<signed char>(best_step);
+    }
+    if (row > 0) {
+        for (int col = 0; col < cols; ++col) {
+            value[col] = dead[col] ? dead_value : value[col];
+            step[col] = dead[col] ? 0 : step[col];
+        }
     }
     // This row is now the nearest for the rows above it.
-    for (int col = 0; col < cols; ++col) {
-        if (dead[col]) dead_below[col] = row;
-    }
+    for (int col = 0; col < cols; ++col) dead_below[col] = dead[col] ? row : dead_below[col];
 }
 
 void LanePlanner::trace(const LaneGrid& grid, int start, std::uint8_t pressed, LanePlan& plan) const {
+    // The rows survived: those before the first deadly cell on the way (row 0 counts as survived).
     int col = start;
     int mask = pressed;
+    bool alive = true;
     plan.score = value_[index(0, slot_of_[mask], col)];
-    plan.safe_rows = reached_[index(0, slot_of_[mask], col)];
+    plan.safe_rows = 0;
     for (int row = 0; row < grid.rows(); ++row) {
         plan.columns.push_back(col);
+        const LaneCell& cell = grid.at(row, col);
+        if (alive && row > 0 && cell.deadly(static_cast<std::uint8_t>(mask))) alive = false;
+        if (alive) ++plan.safe_rows;
         const std::size_t here = index(row, slot_of_[mask], col);
-        mask |= grid.at(row, col).triggers & (kMasks - 1);
+        mask |= cell.triggers & (kMasks - 1);
         col += step_[here];
     }
 }
@@ -198,19 +210,20 @@ void LanePlanner::plan(const LaneGrid& grid, int start, std::uint8_t pressed,
     pressed &= kMasks - 1;
 
     // Only masks that can occur matter: `pressed` plus any switches that some cell presses. Each gets a
-    // slot; value[row][slot][col] is the best score from that cell on (the cell included), reached[...]
-    // the rows survived from there, step[...] the move to the next row. Filled from the last row back,
-    // each row only for the slots it can be reached with.
+    // slot; value[row][slot][col] is the best score from that cell on (the cell included), step[...] the
+    // move to the next row. Filled from the last row back, each row only for the slots it can be reached
+    // with.
     choose_slots(grid, pressed);
     const std::size_t size =
         static_cast<std::size_t>(rows) * masks_.size() * static_cast<std::size_t>(columns_);
     value_.resize(size);
-    reached_.resize(size);
     step_.resize(size);
-    dead_.resize(size);
-    mark_deadly(grid);
+    const auto cols = static_cast<std::size_t>(columns_);
+    dead_.resize(cols);
+    keep_clear_.resize(cols);
+    reward_.resize(cols);
     // The nearest deadly row below the one being filled, per slot and column (far away: none).
-    next_dead_.assign(masks_.size() * static_cast<std::size_t>(columns_), rows + settings.clear_rows + 1);
+    next_dead_.assign(masks_.size() * cols, rows + settings.clear_rows + 1);
     for (int row = rows - 1; row >= 0; --row) {
         for (int slot = 0; slot < static_cast<int>(masks_.size()); ++slot) {
             if (in_reach(row, slot)) fill_row(grid, row, slot, settings);

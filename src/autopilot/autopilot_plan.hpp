@@ -85,7 +85,6 @@ public:
 private:
     // The steps of a plan, in order.
     void choose_slots(const LaneGrid& grid, std::uint8_t pressed);
-    void mark_deadly(const LaneGrid& grid);
     void fill_row(const LaneGrid& grid, int row, int slot, const LanePlanSettings& settings);
     // The best move from each column of a row into the row below it (`next_value`), or from one column.
     void best_moves(const float* next_value, const LanePlanSettings& settings);
@@ -99,14 +98,18 @@ private:
     int columns_ = 0;
     std::vector<int> masks_;  // per slot, its pressed switches
     int slot_of_[1 << LaneGrid::kMaxSwitches] = {};
-    std::vector<int> row_reach_;  // per row, the switches pressed or pressable before it
+    std::vector<int> row_reach_;        // per row, the switches pressed or pressable before it
+    std::vector<unsigned char> row_triggers_;  // per row, whether any cell presses a switch
     std::vector<float> value_;
-    std::vector<int> reached_;
     std::vector<signed char> step_;
     std::vector<int> next_dead_;
+    // fill_row(): per column of the row being filled, whether it is deadly, what keeping clear costs,
+    // and its reward.
     std::vector<unsigned char> dead_;
-    std::vector<float> move_value_;  // best_moves(): per column, the best value reached
-    std::vector<int> move_to_;       // and the column it is reached in (-1: none)
+    std::vector<float> keep_clear_;
+    std::vector<float> reward_;
+    std::vector<float> move_value_;        // best_moves(): per column, the best value reached
+    std::vector<int> move_step_;       // and the move it is reached by
 };
 
 }  // namespace fr
