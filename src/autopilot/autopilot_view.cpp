@@ -617,27 +617,28 @@ std::uint64_t TrackSight::touched_columns(Seen& seen, int i, const physics::Shap
     return touch.columns;
 }
 
-void TrackSight::erode_floors(LaneGrid& grid) const {
+void TrackSight::erode_floors(LaneGrid& grid) {
     // A cell is floor when its neighbours are too: a margin at the edges (the outer columns count as
-    // their own neighbours).
-    // The cells' byte-sized stores may alias anything, so what the loop reads is held in locals.
+    // their own neighbours). Floor once switch n is pressed needs each of the three to have floor now or
+    // then: with floor now counting as floor under every switch, that is one AND of the three bytes.
     const int cols = columns_;
-    const std::size_t switches = bits_.size();
+    const auto promised = static_cast<std::uint8_t>((1u << bits_.size()) - 1u);
+    spread_.resize(static_cast<std::size_t>(cols) + 2);
+    std::uint8_t* spread = spread_.data();  // one column of room each side
     for (int i = 0; i < grid.rows(); ++i) {
         const std::uint8_t* row = &floor_[static_cast<std::size_t>(i * cols)];
+        for (int j = 0; j < cols; ++j) {
+            const unsigned x = row[j];
+            spread[j + 1] = static_cast<std::uint8_t>(x | ((0u - (x & 1u)) & 0xfeu));
+        }
+        spread[0] = spread[1];
+        spread[cols + 1] = spread[cols];
         LaneCell* cells = &grid.at(i, 0);
         for (int j = 0; j < cols; ++j) {
-            const std::uint8_t left = row[std::max(j - 1, 0)], here = row[j],
-                               right = row[std::min(j + 1, cols - 1)];
-            auto eroded = [&](unsigned wanted) {
-                return (left & wanted) != 0 && (here & wanted) != 0 && (right & wanted) != 0;
-            };
-            LaneCell& cell = cells[j];
-            cell.floor = eroded(1u);
-            if (cell.floor) continue;
-            for (std::size_t n = 0; n < switches; ++n) {
-                if (eroded(1u | (2u << n))) cell.promise |= 1u << n;
-            }
+            const unsigned both = spread[j] & spread[j + 1] & spread[j + 2];
+            const bool floor = (both & 1u) != 0;
+            cells[j].floor = floor;
+            cells[j].promise = floor ? 0 : static_cast<std::uint8_t>((both >> 1) & promised);
         }
     }
 }
