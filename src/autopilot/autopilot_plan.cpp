@@ -48,36 +48,22 @@ bool LanePlanner::in_reach(int row, int slot) const {
 }
 
 void LanePlanner::best_moves(const float* __restrict next_value, const LanePlanSettings& settings) {
-    // Every column at once, candidates in the order that wins ties: no move, then smaller moves, down
-    // first. Column by column inside each candidate, so the loops stay plain (and vectorise).
+    // Every column at once: only the best value, since the move itself is found again by trace() for
+    // the few cells the plan passes through. Column by column inside each candidate, so the loops stay
+    // plain and vectorise.
     const int cols = columns_;
     move_value_.resize(static_cast<std::size_t>(cols));
-    move_step_.resize(static_cast<std::size_t>(cols));
     float* __restrict best = move_value_.data();
-    int* __restrict step = move_step_.data();
-    for (int col = 0; col < cols; ++col) {
-        best[col] = next_value[col];
-        step[col] = 0;
-    }
+    for (int col = 0; col < cols; ++col) best[col] = next_value[col];
     for (int d = 1; d <= settings.max_step && d < cols; ++d) {
         const float cost = settings.move_cost * static_cast<float>(d);
-        const int down = -d;
-        const int up = d;
         for (int col = d; col < cols; ++col) {
             const float v = next_value[col - d] - cost;
-            const float was = best[col];
-            const int was_step = step[col];
-            const int better = v > was;  // a product rather than a choice, so the loop vectorises
-            best[col] = v > was ? v : was;
-            step[col] = was_step + (down - was_step) * better;
+            best[col] = v > best[col] ? v : best[col];
         }
         for (int col = 0; col + d < cols; ++col) {
             const float v = next_value[col + d] - cost;
-            const float was = best[col];
-            const int was_step = step[col];
-            const int better = v > was;  // a product rather than a choice, so the loop vectorises
-            best[col] = v > was ? v : was;
-            step[col] = was_step + (up - was_step) * better;
+            best[col] = v > best[col] ? v : best[col];
         }
     }
 }
@@ -115,7 +101,6 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
     int* __restrict dead_below = &next_dead_[static_cast<std::size_t>(slot) * static_cast<std::size_t>(cols)];
     const std::size_t base = index(row, slot, 0);
     float* __restrict value = &value_[base];
-    signed char* __restrict step = &step_[base];
     unsigned char* __restrict dead = dead_.data();
     float* __restrict keep_clear = keep_clear_.data();
     float* __restrict reward = reward_.data();
@@ -144,20 +129,12 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
     for (int col = 0; col + 1 < cols; ++col) keep_clear[col] += dead[col + 1] ? side_cost : 0.0f;
 
     if (last_row) {
-        for (int col = 0; col < cols; ++col) {
-            value[col] = reward[col] - keep_clear[col];
-            step[col] = 0;
-        }
+        for (int col = 0; col < cols; ++col) value[col] = reward[col] - keep_clear[col];
     } else {
         // Cells that press nothing new go on with this slot: their best moves are found together.
-        const float* next_value = &value_[index(row + 1, slot, 0)];
-        best_moves(next_value, settings);
+        best_moves(&value_[index(row + 1, slot, 0)], settings);
         const float* __restrict move_value = move_value_.data();
-        const int* __restrict move_step = move_step_.data();
-        for (int col = 0; col < cols; ++col) {
-            value[col] = reward[col] - keep_clear[col] + move_value[col];
-            step[col] = static_cast<signed char>(move_step[col]);
-        }
+        for (int col = 0; col < cols; ++col) value[col] = reward[col] - keep_clear[col] + move_value[col];
         if (row_triggers_[static_cast<std::size_t>(row)]) {
             for (int col = 0; col < cols; ++col) {
                 const int after = slot_of_[mask | (cells[col].triggers & (kMasks - 1))];
@@ -166,35 +143,38 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
                 int to;
                 best_move_at(&value_[index(row + 1, after, 0)], col, settings, best, to);
                 value[col] = reward[col] - keep_clear[col] + best;
-                step[col] = static_cast<signed char>(to - col);
             }
         }
     }
     if (row > 0) {
-        for (int col = 0; col < cols; ++col) {
-            value[col] = dead[col] ? dead_value : value[col];
-            step[col] = dead[col] ? 0 : step[col];
-        }
+        for (int col = 0; col < cols; ++col) value[col] = dead[col] ? dead_value : value[col];
     }
     // This row is now the nearest for the rows above it.
     for (int col = 0; col < cols; ++col) dead_below[col] = dead[col] ? row : dead_below[col];
 }
 
-void LanePlanner::trace(const LaneGrid& grid, int start, std::uint8_t pressed, LanePlan& plan) const {
-    // The rows survived: those before the first deadly cell on the way (row 0 counts as survived).
+void LanePlanner::trace(const LaneGrid& grid, int start, std::uint8_t pressed,
+                        const LanePlanSettings& settings, LanePlan& plan) const {
+    // From the runner on, the move that gives each cell its value (a deadly cell ends the way and stays
+    // put). The rows survived: those before the first deadly cell on the way (row 0 counts as survived).
+    const int rows = grid.rows();
     int col = start;
     int mask = pressed;
     bool alive = true;
     plan.score = value_[index(0, slot_of_[mask], col)];
     plan.safe_rows = 0;
-    for (int row = 0; row < grid.rows(); ++row) {
+    for (int row = 0; row < rows; ++row) {
         plan.columns.push_back(col);
         const LaneCell& cell = grid.at(row, col);
-        if (alive && row > 0 && cell.deadly(static_cast<std::uint8_t>(mask))) alive = false;
+        const bool dead = row > 0 && cell.deadly(static_cast<std::uint8_t>(mask));
+        alive = alive && !dead;
         if (alive) ++plan.safe_rows;
-        const std::size_t here = index(row, slot_of_[mask], col);
         mask |= cell.triggers & (kMasks - 1);
-        col += step_[here];
+        if (dead || row + 1 == rows) continue;
+        float best;
+        int to;
+        best_move_at(&value_[index(row + 1, slot_of_[mask], 0)], col, settings, best, to);
+        col = to;
     }
 }
 
@@ -210,14 +190,12 @@ void LanePlanner::plan(const LaneGrid& grid, int start, std::uint8_t pressed,
     pressed &= kMasks - 1;
 
     // Only masks that can occur matter: `pressed` plus any switches that some cell presses. Each gets a
-    // slot; value[row][slot][col] is the best score from that cell on (the cell included), step[...] the
-    // move to the next row. Filled from the last row back, each row only for the slots it can be reached
-    // with.
+    // slot; value[row][slot][col] is the best score from that cell on (the cell included). Filled from
+    // the last row back, each row only for the slots it can be reached with.
     choose_slots(grid, pressed);
     const std::size_t size =
         static_cast<std::size_t>(rows) * masks_.size() * static_cast<std::size_t>(columns_);
     value_.resize(size);
-    step_.resize(size);
     const auto cols = static_cast<std::size_t>(columns_);
     dead_.resize(cols);
     keep_clear_.resize(cols);
@@ -230,7 +208,7 @@ void LanePlanner::plan(const LaneGrid& grid, int start, std::uint8_t pressed,
         }
     }
     out.columns.reserve(static_cast<std::size_t>(rows));
-    trace(grid, start, pressed, out);
+    trace(grid, start, pressed, settings, out);
 }
 
 LanePlan LanePlanner::plan(const LaneGrid& grid, int start, std::uint8_t pressed,

@@ -90,7 +90,8 @@ private:
     void best_moves(const float* next_value, const LanePlanSettings& settings);
     void best_move_at(const float* next_value, int col, const LanePlanSettings& settings, float& best,
                       int& to) const;
-    void trace(const LaneGrid& grid, int start, std::uint8_t pressed, LanePlan& plan) const;
+    void trace(const LaneGrid& grid, int start, std::uint8_t pressed, const LanePlanSettings& settings,
+               LanePlan& plan) const;
 
     std::size_t index(int row, int slot, int col) const;
     bool in_reach(int row, int slot) const;  // the slot's switches can all be pressed before the row
@@ -101,15 +102,13 @@ private:
     std::vector<int> row_reach_;        // per row, the switches pressed or pressable before it
     std::vector<unsigned char> row_triggers_;  // per row, whether any cell presses a switch
     std::vector<float> value_;
-    std::vector<signed char> step_;
     std::vector<int> next_dead_;
     // fill_row(): per column of the row being filled, whether it is deadly, what keeping clear costs,
     // and its reward.
     std::vector<unsigned char> dead_;
     std::vector<float> keep_clear_;
     std::vector<float> reward_;
-    std::vector<float> move_value_;        // best_moves(): per column, the best value reached
-    std::vector<int> move_step_;       // and the move it is reached by
+    std::vector<float> move_value_;  // best_moves(): per column, the best value reached
 };
 
 }  // namespace fr
