@@ -590,11 +590,15 @@ std::uint64_t TrackSight::touched_columns(Seen& seen, int i, const physics::Shap
     auto test = [&] {
         int first, last;
         column_span(r, box, widen, first, last);
+        // The probe slides sideways and both it and the shape are convex, so the offsets where they meet
+        // are one interval: found from its two ends, the columns between them need no test.
+        auto touches = [&](int j) {
+            return physics::overlap(physics::Shape{probe(r, column_offset(j), reach)}, shape);
+        };
+        while (first <= last && !touches(first)) ++first;
+        while (last > first && !touches(last)) --last;
         std::uint64_t columns = 0;
-        for (int j = first; j <= last; ++j) {
-            if (physics::overlap(physics::Shape{probe(r, column_offset(j), reach)}, shape))
-                columns |= std::uint64_t{1} << j;
-        }
+        for (int j = first; j <= last; ++j) columns |= std::uint64_t{1} << j;
         return columns;
     };
     if (columns_ > 64) return test();
