@@ -93,15 +93,15 @@ void LanePlanner::best_move_at(const float* next_value, int col, const LanePlanS
 
 void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePlanSettings& settings) {
     // Everything the loops read is held in locals: their stores into the tables could otherwise alias
-    // this object's own fields, and those would be read again for every column. The row goes in plain
-    // passes over its columns (deadly, keeping clear, the moves) so that each pass vectorises.
+    // this object's own fields, and those would be read again for every column. The cells are read in
+    // one pass, then the row is filled in another that vectorises.
     const int rows = grid.rows();
     const int cols = columns_;
     const auto mask = static_cast<std::uint8_t>(masks_[static_cast<std::size_t>(slot)]);
     int* __restrict dead_below = &next_dead_[static_cast<std::size_t>(slot) * static_cast<std::size_t>(cols)];
     const std::size_t base = index(row, slot, 0);
     float* __restrict value = &value_[base];
-    unsigned char* __restrict dead = dead_.data();
+    int* __restrict dead = dead_.data();  // column c at dead[c + 1], nothing deadly past the edges
     float* __restrict keep_clear = keep_clear_.data();
     float* __restrict reward = reward_.data();
     const LaneCell* cells = &grid.at(row, 0);
@@ -115,42 +115,44 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
     for (int col = 0; col < cols; ++col) {
         const LaneCell& cell = cells[col];
         // LaneCell::deadly() without its early outs.
-        dead[col] = static_cast<unsigned char>(cell.hazard | ((cell.guarded & ~mask) != 0) |
-                                               (!cell.floor & ((cell.promise & mask) == 0)));
+        dead[col + 1] = (cell.hazard | ((cell.guarded & ~mask) != 0) |
+                         (!cell.floor & ((cell.promise & mask) == 0)));
         reward[col] = cell.reward;
     }
-    // A product rather than a choice, so the pass vectorises.
+    dead[0] = dead[cols + 1] = 0;
+    // Cells that press nothing new go on with this slot: their best moves are found together.
+    if (last_row) {
+        move_value_.assign(static_cast<std::size_t>(cols), 0.0f);
+    } else {
+        best_moves(&value_[index(row + 1, slot, 0)], settings);
+    }
+    const float* __restrict move_value = move_value_.data();
+    // Products rather than choices where the types differ, so the loops vectorise.
     for (int col = 0; col < cols; ++col) {
         const int n = dead_below[col] - row;
         const auto near = static_cast<float>(n <= clear_rows);
         keep_clear[col] = (clear_cost - clear_step * static_cast<float>(n - 1)) * near;
     }
-    for (int col = 1; col < cols; ++col) keep_clear[col] += dead[col - 1] ? side_cost : 0.0f;
-    for (int col = 0; col + 1 < cols; ++col) keep_clear[col] += dead[col + 1] ? side_cost : 0.0f;
-
-    if (last_row) {
-        for (int col = 0; col < cols; ++col) value[col] = reward[col] - keep_clear[col];
-    } else {
-        // Cells that press nothing new go on with this slot: their best moves are found together.
-        best_moves(&value_[index(row + 1, slot, 0)], settings);
-        const float* __restrict move_value = move_value_.data();
-        for (int col = 0; col < cols; ++col) value[col] = reward[col] - keep_clear[col] + move_value[col];
-        if (row_triggers_[static_cast<std::size_t>(row)]) {
-            for (int col = 0; col < cols; ++col) {
-                const int after = slot_of_[mask | (cells[col].triggers & (kMasks - 1))];
-                if (after == slot) continue;
-                float best;
-                int to;
-                best_move_at(&value_[index(row + 1, after, 0)], col, settings, best, to);
-                value[col] = reward[col] - keep_clear[col] + best;
-            }
-        }
+    for (int col = 0; col < cols; ++col) {
+        keep_clear[col] += side_cost * static_cast<float>(dead[col]);
+        keep_clear[col] += side_cost * static_cast<float>(dead[col + 2]);
     }
-    if (row > 0) {
-        for (int col = 0; col < cols; ++col) value[col] = dead[col] ? dead_value : value[col];
+    for (int col = 0; col < cols; ++col) value[col] = reward[col] - keep_clear[col] + move_value[col];
+    if (row > 0) {  // a deadly cell ends the way, except where the runner stands
+        for (int col = 0; col < cols; ++col) value[col] = dead[col + 1] ? dead_value : value[col];
     }
     // This row is now the nearest for the rows above it.
-    for (int col = 0; col < cols; ++col) dead_below[col] = dead[col] ? row : dead_below[col];
+    for (int col = 0; col < cols; ++col) dead_below[col] = dead[col + 1] ? row : dead_below[col];
+    if (!last_row && row_triggers_[static_cast<std::size_t>(row)]) {
+        for (int col = 0; col < cols; ++col) {
+            const int after = slot_of_[mask | (cells[col].triggers & (kMasks - 1))];
+            if (after == slot || (row > 0 && dead[col + 1])) continue;
+            float best;
+            int to;
+            best_move_at(&value_[index(row + 1, after, 0)], col, settings, best, to);
+            value[col] = reward[col] - keep_clear[col] + best;
+        }
+    }
 }
 
 void LanePlanner::trace(const LaneGrid& grid, int start, std::uint8_t pressed,
@@ -197,7 +199,7 @@ void LanePlanner::plan(const LaneGrid& grid, int start, std::uint8_t pressed,
         static_cast<std::size_t>(rows) * masks_.size() * static_cast<std::size_t>(columns_);
     value_.resize(size);
     const auto cols = static_cast<std::size_t>(columns_);
-    dead_.resize(cols);
+    dead_.resize(cols + 2);
     keep_clear_.resize(cols);
     reward_.resize(cols);
     // The nearest deadly row below the one being filled, per slot and column (far away: none).

@@ -105,7 +105,7 @@ private:
     std::vector<int> next_dead_;
     // fill_row(): per column of the row being filled, whether it is deadly, what keeping clear costs,
     // and its reward.
-    std::vector<unsigned char> dead_;
+    std::vector<int> dead_;
     std::vector<float> keep_clear_;
     std::vector<float> reward_;
     std::vector<float> move_value_;  // best_moves(): per column, the best value reached

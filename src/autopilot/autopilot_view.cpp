@@ -500,10 +500,11 @@ void TrackSight::mark_floor(const physics::Shape& shape, std::uint8_t bit, float
             }
             continue;
         }
-        for (int j = first; j <= last; ++j) {
-            if (floor_at(i, j) & bit) continue;
-            if (floor_below(r.base + r.side * column_offset(j), shape)) floor_at(i, j) |= bit;
-        }
+        // A ray straight down meets a convex shape over one interval of offsets: found from its ends.
+        auto below = [&](int j) { return floor_below(r.base + r.side * column_offset(j), shape); };
+        while (first <= last && !below(first)) ++first;
+        while (last > first && !below(last)) --last;
+        for (int j = first; j <= last; ++j) floor_at(i, j) |= bit;
     }
 }
 
