@@ -22,15 +22,34 @@ std::size_t LanePlanner::index(int row, int slot, int col) const {
 
 void LanePlanner::choose_slots(const LaneGrid& grid, std::uint8_t pressed) {
     // A row can only be reached with `pressed` plus switches pressed in the rows before it.
+    // Each cell is read here once: most rows are deadly in the same cells whatever is pressed, and those
+    // are marked now for every slot.
     const int rows = grid.rows();
+    const int cols = columns_;
+    const auto padded = static_cast<std::size_t>(cols + 2);
     row_reach_.resize(static_cast<std::size_t>(rows));
     row_triggers_.resize(static_cast<std::size_t>(rows));
+    row_switched_.resize(static_cast<std::size_t>(rows));
+    row_dead_.assign(static_cast<std::size_t>(rows) * padded, 0);
+    row_reward_.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
     int reach = pressed;
     for (int row = 0; row < rows; ++row) {
-        row_reach_[static_cast<std::size_t>(row)] = reach;
+        const LaneCell* cells = &grid.at(row, 0);
+        int* dead = &row_dead_[static_cast<std::size_t>(row) * padded + 1];
+        float* reward = &row_reward_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols)];
         int in_row = 0;
-        for (int col = 0; col < columns_; ++col) in_row |= grid.at(row, col).triggers & (kMasks - 1);
+        int switched = 0;
+        for (int col = 0; col < cols; ++col) {  // bitwise rather than with early outs: no branches
+            const LaneCell& cell = cells[col];
+            in_row |= cell.triggers;
+            switched |= cell.guarded | (cell.floor ? 0 : cell.promise);
+            dead[col] = cell.hazard | !cell.floor;
+            reward[col] = cell.reward;
+        }
+        in_row &= kMasks - 1;
+        row_reach_[static_cast<std::size_t>(row)] = reach;
         row_triggers_[static_cast<std::size_t>(row)] = in_row != 0;
+        row_switched_[static_cast<std::size_t>(row)] = switched != 0;
         reach |= in_row;
     }
     masks_.clear();
@@ -101,9 +120,8 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
     int* __restrict dead_below = &next_dead_[static_cast<std::size_t>(slot) * static_cast<std::size_t>(cols)];
     const std::size_t base = index(row, slot, 0);
     float* __restrict value = &value_[base];
-    int* __restrict dead = dead_.data();  // column c at dead[c + 1], nothing deadly past the edges
     float* __restrict keep_clear = keep_clear_.data();
-    float* __restrict reward = reward_.data();
+    const float* __restrict reward = &row_reward_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols)];
     const LaneCell* cells = &grid.at(row, 0);
     const float dead_value = -settings.death_cost * static_cast<float>(rows - row);
     const int clear_rows = settings.clear_rows;
@@ -112,14 +130,19 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
     const float clear_step = clear_rows > 0 ? clear_cost / static_cast<float>(clear_rows) : 0.0f;
     const bool last_row = row + 1 == rows;
 
-    for (int col = 0; col < cols; ++col) {
-        const LaneCell& cell = cells[col];
-        // LaneCell::deadly() without its early outs.
-        dead[col + 1] = (cell.hazard | ((cell.guarded & ~mask) != 0) |
-                         (!cell.floor & ((cell.promise & mask) == 0)));
-        reward[col] = cell.reward;
+    // Column c at dead[c + 1], nothing deadly past the edges: marked already unless switches matter here.
+    const int* __restrict dead = &row_dead_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols + 2)];
+    if (row_switched_[static_cast<std::size_t>(row)]) {
+        int* __restrict own = dead_.data();
+        for (int col = 0; col < cols; ++col) {
+            const LaneCell& cell = cells[col];
+            // LaneCell::deadly() without its early outs.
+            own[col + 1] = (cell.hazard | ((cell.guarded & ~mask) != 0) |
+                            (!cell.floor & ((cell.promise & mask) == 0)));
+        }
+        own[0] = own[cols + 1] = 0;
+        dead = own;
     }
-    dead[0] = dead[cols + 1] = 0;
     // Cells that press nothing new go on with this slot: their best moves are found together.
     if (last_row) {
         move_value_.assign(static_cast<std::size_t>(cols), 0.0f);
@@ -201,7 +224,6 @@ void LanePlanner::plan(const LaneGrid& grid, int start, std::uint8_t pressed,
     const auto cols = static_cast<std::size_t>(columns_);
     dead_.resize(cols + 2);
     keep_clear_.resize(cols);
-    reward_.resize(cols);
     // The nearest deadly row below the one being filled, per slot and column (far away: none).
     next_dead_.assign(masks_.size() * cols, rows + settings.clear_rows + 1);
     for (int row = rows - 1; row >= 0; --row) {

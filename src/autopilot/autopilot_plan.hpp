@@ -101,13 +101,15 @@ private:
     int slot_of_[1 << LaneGrid::kMaxSwitches] = {};
     std::vector<int> row_reach_;        // per row, the switches pressed or pressable before it
     std::vector<unsigned char> row_triggers_;  // per row, whether any cell presses a switch
+    std::vector<unsigned char> row_switched_;  // and whether what is pressed changes what is deadly
+    std::vector<int> row_dead_;        // per row, its deadly cells when that does not change (padded)
+    std::vector<float> row_reward_;    // per row, its cells' rewards
     std::vector<float> value_;
     std::vector<int> next_dead_;
-    // fill_row(): per column of the row being filled, whether it is deadly, what keeping clear costs,
-    // and its reward.
+    // fill_row(): per column of the row being filled, whether it is deadly (where switches matter, padded)
+    // and what keeping clear costs.
     std::vector<int> dead_;
     std::vector<float> keep_clear_;
-    std::vector<float> reward_;
     std::vector<float> move_value_;  // best_moves(): per column, the best value reached
 };
 
