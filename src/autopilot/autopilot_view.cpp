@@ -592,12 +592,29 @@ std::uint64_t TrackSight::touched_columns(Seen& seen, int i, const physics::Shap
         int first, last;
         column_span(r, box, widen, first, last);
         // The probe slides sideways and both it and the shape are convex, so the offsets where they meet
-        // are one interval: found from its two ends, the columns between them need no test.
+        // are one interval. With a column abreast of the shape's centre inside it, its ends are found by
+        // halving; else from the ends of the span inwards.
         auto touches = [&](int j) {
             return physics::overlap(physics::Shape{probe(r, column_offset(j), reach)}, shape);
         };
-        while (first <= last && !touches(first)) ++first;
-        while (last > first && !touches(last)) --last;
+        if (first > last) return std::uint64_t{0};
+        const glm::vec3 centre = 0.5f * (box.min + box.max);
+        const int mid = std::clamp(nearest_column(glm::dot(centre - r.base, r.side)), first, last);
+        if (touches(mid)) {
+            for (int hi = mid; first < hi;) {
+                const int m = (first + hi) / 2;
+                if (touches(m)) hi = m;
+                else first = m + 1;
+            }
+            for (int lo = mid; lo < last;) {
+                const int m = (lo + last + 1) / 2;
+                if (touches(m)) lo = m;
+                else last = m - 1;
+            }
+        } else {
+            while (first <= last && !touches(first)) ++first;
+            while (last > first && !touches(last)) --last;
+        }
         std::uint64_t columns = 0;
         for (int j = first; j <= last; ++j) columns |= std::uint64_t{1} << j;
         return columns;
