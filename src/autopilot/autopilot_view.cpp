@@ -494,10 +494,10 @@ void TrackSight::mark_floor(const physics::Shape& shape, std::uint8_t bit, float
                 lo = std::max(lo, x0);
                 hi = std::min(hi, x1);
             }
-            for (int j = first; j <= last; ++j) {
-                const float x = column_offset(j);
-                if (x >= lo && x <= hi) floor_at(i, j) |= bit;
-            }
+            // Offsets grow with the column: the first and last inside [lo, hi] bound the run between.
+            while (first <= last && !(column_offset(first) >= lo)) ++first;
+            while (last >= first && !(column_offset(last) <= hi)) --last;
+            for (int j = first; j <= last; ++j) floor_at(i, j) |= bit;
             continue;
         }
         // A ray straight down meets a convex shape over one interval of offsets: found from its ends.
