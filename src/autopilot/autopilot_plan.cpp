@@ -22,12 +22,35 @@ std::size_t LanePlanner::index(int row, int slot, int col) const {
 
 void LanePlanner::choose_slots(const LaneGrid& grid, std::uint8_t pressed) {
     // A row can only be reached with `pressed` plus switches pressed in the rows before it.
+    // Each cell is read here once: most rows are deadly in the same cells whatever is pressed, and those
+    // are marked now for every slot.
     const int rows = grid.rows();
+    const int cols = columns_;
+    const auto padded = static_cast<std::size_t>(cols + 2);
     row_reach_.resize(static_cast<std::size_t>(rows));
+    row_triggers_.resize(static_cast<std::size_t>(rows));
+    row_switched_.resize(static_cast<std::size_t>(rows));
+    row_dead_.assign(static_cast<std::size_t>(rows) * padded, 0);
+    row_reward_.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
     int reach = pressed;
     for (int row = 0; row < rows; ++row) {
+        const LaneCell* cells = &grid.at(row, 0);
+        int* dead = &row_dead_[static_cast<std::size_t>(row) * padded + 1];
+        float* reward = &row_reward_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols)];
+        int in_row = 0;
+        int switched = 0;
+        for (int col = 0; col < cols; ++col) {  // bitwise rather than with early outs: no branches
+            const LaneCell& cell = cells[col];
+            in_row |= cell.triggers;
+            switched |= cell.guarded | (cell.floor ? 0 : cell.promise);
+            dead[col] = cell.hazard | !cell.floor;
+            reward[col] = cell.reward;
+        }
+        in_row &= kMasks - 1;
         row_reach_[static_cast<std::size_t>(row)] = reach;
-        for (int col = 0; col < columns_; ++col) reach |= grid.at(row, col).triggers & (kMasks - 1);
+        row_triggers_[static_cast<std::size_t>(row)] = in_row != 0;
+        row_switched_[static_cast<std::size_t>(row)] = switched != 0;
+        reach |= in_row;
     }
     masks_.clear();
     for (int mask = 0; mask < kMasks; ++mask) {
@@ -43,42 +66,23 @@ bool LanePlanner::in_reach(int row, int slot) const {
     return (masks_[static_cast<std::size_t>(slot)] & ~row_reach_[static_cast<std::size_t>(row)]) == 0;
 }
 
-void LanePlanner::mark_deadly(const LaneGrid& grid) {
-    // Byte stores may alias anything: the row's cells and the width are read into locals first.
+void LanePlanner::best_moves(const float* __restrict next_value, const LanePlanSettings& settings) {
+    // Every column at once: only the best value, since the move itself is found again by trace() for
+    // the few cells the plan passes through. Column by column inside each candidate, so the loops stay
+    // plain and vectorise.
     const int cols = columns_;
-    for (int row = 0; row < grid.rows(); ++row) {
-        const LaneCell* cells = &grid.at(row, 0);
-        for (int slot = 0; slot < static_cast<int>(masks_.size()); ++slot) {
-            if (!in_reach(row, slot)) continue;
-            const auto mask = static_cast<std::uint8_t>(masks_[static_cast<std::size_t>(slot)]);
-            unsigned char* d = &dead_[index(row, slot, 0)];
-            for (int col = 0; col < cols; ++col) d[col] = cells[col].deadly(mask);
-        }
-    }
-}
-
-void LanePlanner::best_moves(const float* next_value, const LanePlanSettings& settings) {
-    // Every column at once, candidates in the order that wins ties: no move, then smaller moves, down
-    // first. Column by column inside each candidate, so the loops stay plain.
-    const int cols = columns_;
-    move_value_.assign(static_cast<std::size_t>(cols), -std::numeric_limits<float>::infinity());
-    move_to_.assign(static_cast<std::size_t>(cols), -1);
-    float* best = move_value_.data();
-    int* to = move_to_.data();
-    for (int d = 0; d <= settings.max_step && d < cols; ++d) {
+    move_value_.resize(static_cast<std::size_t>(cols));
+    float* __restrict best = move_value_.data();
+    for (int col = 0; col < cols; ++col) best[col] = next_value[col];
+    for (int d = 1; d <= settings.max_step && d < cols; ++d) {
         const float cost = settings.move_cost * static_cast<float>(d);
         for (int col = d; col < cols; ++col) {
             const float v = next_value[col - d] - cost;
-            const bool better = v > best[col];
-            best[col] = better ? v : best[col];
-            to[col] = better ? col - d : to[col];
+            best[col] = v > best[col] ? v : best[col];
         }
-        if (d == 0) continue;
         for (int col = 0; col + d < cols; ++col) {
             const float v = next_value[col + d] - cost;
-            const bool better = v > best[col];
-            best[col] = better ? v : best[col];
-            to[col] = better ? col + d : to[col];
+            best[col] = v > best[col] ? v : best[col];
         }
     }
 }
@@ -107,17 +111,17 @@ void LanePlanner::best_move_at(const float* next_value, int col, const LanePlanS
 }
 
 void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePlanSettings& settings) {
-    // Everything the loop reads is held in locals: its stores into the int and float tables could
-    // otherwise alias this object's own fields, and those would be read again for every column.
+    // Everything the loops read is held in locals: their stores into the tables could otherwise alias
+    // this object's own fields, and those would be read again for every column. The cells are read in
+    // one pass, then the row is filled in another that vectorises.
     const int rows = grid.rows();
     const int cols = columns_;
-    const int mask = masks_[static_cast<std::size_t>(slot)];
-    int* dead_below = &next_dead_[static_cast<std::size_t>(slot) * static_cast<std::size_t>(cols)];
+    const auto mask = static_cast<std::uint8_t>(masks_[static_cast<std::size_t>(slot)]);
+    int* __restrict dead_below = &next_dead_[static_cast<std::size_t>(slot) * static_cast<std::size_t>(cols)];
     const std::size_t base = index(row, slot, 0);
-    const unsigned char* dead = &dead_[base];
-    float* value = &value_[base];
-    int* reached = &reached_[base];
-    signed char* step = &step_[base];
+    float* __restrict value = &value_[base];
+    float* __restrict keep_clear = keep_clear_.data();
+    const float* __restrict reward = &row_reward_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols)];
     const LaneCell* cells = &grid.at(row, 0);
     const float dead_value = -settings.death_cost * static_cast<float>(rows - row);
     const int clear_rows = settings.clear_rows;
@@ -125,64 +129,77 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
     const float side_cost = settings.side_cost;
     const float clear_step = clear_rows > 0 ? clear_cost / static_cast<float>(clear_rows) : 0.0f;
     const bool last_row = row + 1 == rows;
-    // Most cells press nothing new and go on with this slot: their best moves are found together.
-    if (!last_row) best_moves(&value_[index(row + 1, slot, 0)], settings);
-    const float* move_value = move_value_.data();
-    const int* move_to = move_to_.data();
-    const int* reached_on = last_row ? nullptr : &reached_[index(row + 1, slot, 0)];
+
+    // Column c at dead[c + 1], nothing deadly past the edges: marked already unless switches matter here.
+    const int* __restrict dead = &row_dead_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols + 2)];
+    if (row_switched_[static_cast<std::size_t>(row)]) {
+        int* __restrict own = dead_.data();
+        for (int col = 0; col < cols; ++col) {
+            const LaneCell& cell = cells[col];
+            // LaneCell::deadly() without its early outs.
+            own[col + 1] = (cell.hazard | ((cell.guarded & ~mask) != 0) |
+                            (!cell.floor & ((cell.promise & mask) == 0)));
+        }
+        own[0] = own[cols + 1] = 0;
+        dead = own;
+    }
+    // Cells that press nothing new go on with this slot: their best moves are found together.
+    if (last_row) {
+        move_value_.assign(static_cast<std::size_t>(cols), 0.0f);
+    } else {
+        best_moves(&value_[index(row + 1, slot, 0)], settings);
+    }
+    const float* __restrict move_value = move_value_.data();
+    // Products rather than choices where the types differ, so the loops vectorise.
     for (int col = 0; col < cols; ++col) {
-        if (row > 0 && dead[col]) {
-            value[col] = dead_value;
-            reached[col] = 0;
-            step[col] = 0;
-            continue;
-        }
-        const LaneCell& cell = cells[col];
-        float keep_clear = 0.0f;
         const int n = dead_below[col] - row;
-        if (n <= clear_rows) keep_clear += clear_cost - clear_step * static_cast<float>(n - 1);
-        if (col > 0 && dead[col - 1]) keep_clear += side_cost;
-        if (col + 1 < cols && dead[col + 1]) keep_clear += side_cost;
-        float best = 0.0f;
-        int best_reached = 0;
-        int best_step = 0;
-        if (!last_row) {
-            const int after = slot_of_[mask | (cell.triggers & (kMasks - 1))];
-            int to;
-            const int* reached_next = reached_on;
-            if (after == slot) {
-                best = move_value[col];
-                to = move_to[col];
-            } else {
-                const std::size_t next_row = index(row + 1, after, 0);
-                best_move_at(&value_[next_row], col, settings, best, to);
-                reached_next = &reached_[next_row];
-            }
-            if (to >= 0) {
-                best_reached = reached_next[to];
-                best_step = to - col;
-            }
-        }
-        value[col] = cell.reward - keep_clear + best;
-        reached[col] = 1 + best_reached;
-        step[col] = static_cast<signed char>(best_step);
+        const auto near = static_cast<float>(n <= clear_rows);
+        keep_clear[col] = (clear_cost - clear_step * static_cast<float>(n - 1)) * near;
+    }
+    for (int col = 0; col < cols; ++col) {
+        keep_clear[col] += side_cost * static_cast<float>(dead[col]);
+        keep_clear[col] += side_cost * static_cast<float>(dead[col + 2]);
+    }
+    for (int col = 0; col < cols; ++col) value[col] = reward[col] - keep_clear[col] + move_value[col];
+    if (row > 0) {  // a deadly cell ends the way, except where the runner stands
+        for (int col = 0; col < cols; ++col) value[col] = dead[col + 1] ? dead_value : value[col];
     }
     // This row is now the nearest for the rows above it.
-    for (int col = 0; col < cols; ++col) {
-        if (dead[col]) dead_below[col] = row;
+    for (int col = 0; col < cols; ++col) dead_below[col] = dead[col + 1] ? row : dead_below[col];
+    if (!last_row && row_triggers_[static_cast<std::size_t>(row)]) {
+        for (int col = 0; col < cols; ++col) {
+            const int after = slot_of_[mask | (cells[col].triggers & (kMasks - 1))];
+            if (after == slot || (row > 0 && dead[col + 1])) continue;
+            float best;
+            int to;
+            best_move_at(&value_[index(row + 1, after, 0)], col, settings, best, to);
+            value[col] = reward[col] - keep_clear[col] + best;
+        }
     }
 }
 
-void LanePlanner::trace(const LaneGrid& grid, int start, std::uint8_t pressed, LanePlan& plan) const {
+void LanePlanner::trace(const LaneGrid& grid, int start, std::uint8_t pressed,
+                        const LanePlanSettings& settings, LanePlan& plan) const {
+    // From the runner on, the move that gives each cell its value (a deadly cell ends the way and stays
+    // put). The rows survived: those before the first deadly cell on the way (row 0 counts as survived).
+    const int rows = grid.rows();
     int col = start;
     int mask = pressed;
+    bool alive = true;
     plan.score = value_[index(0, slot_of_[mask], col)];
-    plan.safe_rows = reached_[index(0, slot_of_[mask], col)];
-    for (int row = 0; row < grid.rows(); ++row) {
+    plan.safe_rows = 0;
+    for (int row = 0; row < rows; ++row) {
         plan.columns.push_back(col);
-        const std::size_t here = index(row, slot_of_[mask], col);
-        mask |= grid.at(row, col).triggers & (kMasks - 1);
-        col += step_[here];
+        const LaneCell& cell = grid.at(row, col);
+        const bool dead = row > 0 && cell.deadly(static_cast<std::uint8_t>(mask));
+        alive = alive && !dead;
+        if (alive) ++plan.safe_rows;
+        mask |= cell.triggers & (kMasks - 1);
+        if (dead || row + 1 == rows) continue;
+        float best;
+        int to;
+        best_move_at(&value_[index(row + 1, slot_of_[mask], 0)], col, settings, best, to);
+        col = to;
     }
 }
 
@@ -198,26 +215,24 @@ void LanePlanner::plan(const LaneGrid& grid, int start, std::uint8_t pressed,
     pressed &= kMasks - 1;
 
     // Only masks that can occur matter: `pressed` plus any switches that some cell presses. Each gets a
-    // slot; value[row][slot][col] is the best score from that cell on (the cell included), reached[...]
-    // the rows survived from there, step[...] the move to the next row. Filled from the last row back,
-    // each row only for the slots it can be reached with.
+    // slot; value[row][slot][col] is the best score from that cell on (the cell included). Filled from
+    // the last row back, each row only for the slots it can be reached with.
     choose_slots(grid, pressed);
     const std::size_t size =
         static_cast<std::size_t>(rows) * masks_.size() * static_cast<std::size_t>(columns_);
     value_.resize(size);
-    reached_.resize(size);
-    step_.resize(size);
-    dead_.resize(size);
-    mark_deadly(grid);
+    const auto cols = static_cast<std::size_t>(columns_);
+    dead_.resize(cols + 2);
+    keep_clear_.resize(cols);
     // The nearest deadly row below the one being filled, per slot and column (far away: none).
-    next_dead_.assign(masks_.size() * static_cast<std::size_t>(columns_), rows + settings.clear_rows + 1);
+    next_dead_.assign(masks_.size() * cols, rows + settings.clear_rows + 1);
     for (int row = rows - 1; row >= 0; --row) {
         for (int slot = 0; slot < static_cast<int>(masks_.size()); ++slot) {
             if (in_reach(row, slot)) fill_row(grid, row, slot, settings);
         }
     }
     out.columns.reserve(static_cast<std::size_t>(rows));
-    trace(grid, start, pressed, out);
+    trace(grid, start, pressed, settings, out);
 }
 
 LanePlan LanePlanner::plan(const LaneGrid& grid, int start, std::uint8_t pressed,

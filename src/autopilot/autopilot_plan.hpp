@@ -85,13 +85,13 @@ public:
 private:
     // The steps of a plan, in order.
     void choose_slots(const LaneGrid& grid, std::uint8_t pressed);
-    void mark_deadly(const LaneGrid& grid);
     void fill_row(const LaneGrid& grid, int row, int slot, const LanePlanSettings& settings);
     // The best move from each column of a row into the row below it (`next_value`), or from one column.
     void best_moves(const float* next_value, const LanePlanSettings& settings);
     void best_move_at(const float* next_value, int col, const LanePlanSettings& settings, float& best,
                       int& to) const;
-    void trace(const LaneGrid& grid, int start, std::uint8_t pressed, LanePlan& plan) const;
+    void trace(const LaneGrid& grid, int start, std::uint8_t pressed, const LanePlanSettings& settings,
+               LanePlan& plan) const;
 
     std::size_t index(int row, int slot, int col) const;
     bool in_reach(int row, int slot) const;  // the slot's switches can all be pressed before the row
@@ -99,14 +99,18 @@ private:
     int columns_ = 0;
     std::vector<int> masks_;  // per slot, its pressed switches
     int slot_of_[1 << LaneGrid::kMaxSwitches] = {};
-    std::vector<int> row_reach_;  // per row, the switches pressed or pressable before it
+    std::vector<int> row_reach_;        // per row, the switches pressed or pressable before it
+    std::vector<unsigned char> row_triggers_;  // per row, whether any cell presses a switch
+    std::vector<unsigned char> row_switched_;  // and whether what is pressed changes what is deadly
+    std::vector<int> row_dead_;        // per row, its deadly cells when that does not change (padded)
+    std::vector<float> row_reward_;    // per row, its cells' rewards
     std::vector<float> value_;
-    std::vector<int> reached_;
-    std::vector<signed char> step_;
     std::vector<int> next_dead_;
-    std::vector<unsigned char> dead_;
+    // fill_row(): per column of the row being filled, whether it is deadly (where switches matter, padded)
+    // and what keeping clear costs.
+    std::vector<int> dead_;
+    std::vector<float> keep_clear_;
     std::vector<float> move_value_;  // best_moves(): per column, the best value reached
-    std::vector<int> move_to_;       // and the column it is reached in (-1: none)
 };
 
 }  // namespace fr

@@ -494,16 +494,17 @@ void TrackSight::mark_floor(const physics::Shape& shape, std::uint8_t bit, float
                 lo = std::max(lo, x0);
                 hi = std::min(hi, x1);
             }
-            for (int j = first; j <= last; ++j) {
-                const float x = column_offset(j);
-                if (x >= lo && x <= hi) floor_at(i, j) |= bit;
-            }
+            // Offsets grow with the column: the first and last inside [lo, hi] bound the run between.
+            while (first <= last && !(column_offset(first) >= lo)) ++first;
+            while (last >= first && !(column_offset(last) <= hi)) --last;
+            for (int j = first; j <= last; ++j) floor_at(i, j) |= bit;
             continue;
         }
-        for (int j = first; j <= last; ++j) {
-            if (floor_at(i, j) & bit) continue;
-            if (floor_below(r.base + r.side * column_offset(j), shape)) floor_at(i, j) |= bit;
-        }
+        // A ray straight down meets a convex shape over one interval of offsets: found from its ends.
+        auto below = [&](int j) { return floor_below(r.base + r.side * column_offset(j), shape); };
+        while (first <= last && !below(first)) ++first;
+        while (last > first && !below(last)) --last;
+        for (int j = first; j <= last; ++j) floor_at(i, j) |= bit;
     }
 }
 
@@ -590,11 +591,32 @@ std::uint64_t TrackSight::touched_columns(Seen& seen, int i, const physics::Shap
     auto test = [&] {
         int first, last;
         column_span(r, box, widen, first, last);
-        std::uint64_t columns = 0;
-        for (int j = first; j <= last; ++j) {
-            if (physics::overlap(physics::Shape{probe(r, column_offset(j), reach)}, shape))
-                columns |= std::uint64_t{1} << j;
+        // The probe slides sideways and both it and the shape are convex, so the offsets where they meet
+        // are one interval. With a column abreast of the shape's centre inside it, its ends are found by
+        // halving; else from the ends of the span inwards.
+        auto touches = [&](int j) {
+            return physics::overlap(physics::Shape{probe(r, column_offset(j), reach)}, shape);
+        };
+        if (first > last) return std::uint64_t{0};
+        const glm::vec3 centre = 0.5f * (box.min + box.max);
+        const int mid = std::clamp(nearest_column(glm::dot(centre - r.base, r.side)), first, last);
+        if (touches(mid)) {
+            for (int hi = mid; first < hi;) {
+                const int m = (first + hi) / 2;
+                if (touches(m)) hi = m;
+                else first = m + 1;
+            }
+            for (int lo = mid; lo < last;) {
+                const int m = (lo + last + 1) / 2;
+                if (touches(m)) lo = m;
+                else last = m - 1;
+            }
+        } else {
+            while (first <= last && !touches(first)) ++first;
+            while (last > first && !touches(last)) --last;
         }
+        std::uint64_t columns = 0;
+        for (int j = first; j <= last; ++j) columns |= std::uint64_t{1} << j;
         return columns;
     };
     if (columns_ > 64) return test();
@@ -617,27 +639,28 @@ std::uint64_t TrackSight::touched_columns(Seen& seen, int i, const physics::Shap
     return touch.columns;
 }
 
-void TrackSight::erode_floors(LaneGrid& grid) const {
+void TrackSight::erode_floors(LaneGrid& grid) {
     // A cell is floor when its neighbours are too: a margin at the edges (the outer columns count as
-    // their own neighbours).
-    // The cells' byte-sized stores may alias anything, so what the loop reads is held in locals.
+    // their own neighbours). Floor once switch n is pressed needs each of the three to have floor now or
+    // then: with floor now counting as floor under every switch, that is one AND of the three bytes.
     const int cols = columns_;
-    const std::size_t switches = bits_.size();
+    const auto promised = static_cast<std::uint8_t>((1u << bits_.size()) - 1u);
+    spread_.resize(static_cast<std::size_t>(cols) + 2);
+    std::uint8_t* spread = spread_.data();  // one column of room each side
     for (int i = 0; i < grid.rows(); ++i) {
         const std::uint8_t* row = &floor_[static_cast<std::size_t>(i * cols)];
+        for (int j = 0; j < cols; ++j) {
+            const unsigned x = row[j];
+            spread[j + 1] = static_cast<std::uint8_t>(x | ((0u - (x & 1u)) & 0xfeu));
+        }
+        spread[0] = spread[1];
+        spread[cols + 1] = spread[cols];
         LaneCell* cells = &grid.at(i, 0);
         for (int j = 0; j < cols; ++j) {
-            const std::uint8_t left = row[std::max(j - 1, 0)], here = row[j],
-                               right = row[std::min(j + 1, cols - 1)];
-            auto eroded = [&](unsigned wanted) {
-                return (left & wanted) != 0 && (here & wanted) != 0 && (right & wanted) != 0;
-            };
-            LaneCell& cell = cells[j];
-            cell.floor = eroded(1u);
-            if (cell.floor) continue;
-            for (std::size_t n = 0; n < switches; ++n) {
-                if (eroded(1u | (2u << n))) cell.promise |= 1u << n;
-            }
+            const unsigned both = spread[j] & spread[j + 1] & spread[j + 2];
+            const bool floor = (both & 1u) != 0;
+            cells[j].floor = floor;
+            cells[j].promise = floor ? 0 : static_cast<std::uint8_t>((both >> 1) & promised);
         }
     }
 }

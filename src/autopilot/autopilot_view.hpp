@@ -152,7 +152,7 @@ private:
     std::uint64_t touched_columns(Seen& seen, int i, const physics::Shape& shape, const physics::Aabb& box,
                                   float widen, float reach);
     void mark_floor(const physics::Shape& shape, std::uint8_t bit, float near, float far);
-    void erode_floors(LaneGrid& grid) const;
+    void erode_floors(LaneGrid& grid);
     void rows_over(float near, float far, int& first, int& last) const;  // the rows a stretch covers
     template <class Key>
     static int bit_of(const std::vector<std::pair<const Key*, int>>& bits, const Key* key);  // 0: none
@@ -204,6 +204,7 @@ private:
     float d0_ = 0.0f;  // distance of the first row
     std::vector<Row> rows_;
     std::vector<std::uint8_t> floor_;  // per cell: bit 0 floor now, bit 1 + n once switch n is pressed
+    std::vector<std::uint8_t> spread_;  // erode_floors(): a row of floor_, floor now as floor under all
     std::vector<const Switch*> bits_;  // the stretch's switches, by bit
     std::vector<std::pair<const GameObject*, int>> gate_bits_;  // a gate's "Hit" child, its bit
     std::vector<std::pair<const Collider*, int>> button_bits_;  // a button's collider, its bit

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -168,6 +172,86 @@ TEST(LanePlan, AKeptPlannerPlansAsAFreshOne) {
                 EXPECT_EQ(into.score, fresh.score);
             }
         }
+    }
+}
+
+// The best score from a cell on, searched plainly: every move from every cell, one switch state at a time.
+float best_from(const LaneGrid& g, int row, int col, int mask, const LanePlanSettings& s) {
+    const LaneCell& cell = g.at(row, col);
+    const auto pressed = static_cast<std::uint8_t>(mask);
+    if (row > 0 && cell.deadly(pressed)) return -s.death_cost * static_cast<float>(g.rows() - row);
+    float keep = 0.0f;
+    for (int below = row + 1; below < g.rows() && below - row <= s.clear_rows; ++below) {
+        if (g.at(below, col).deadly(pressed)) {
+            keep = s.clear_cost - s.clear_cost / static_cast<float>(s.clear_rows) * static_cast<float>(below - row - 1);
+            break;
+        }
+    }
+    if (col > 0 && g.at(row, col - 1).deadly(pressed)) keep += s.side_cost;
+    if (col + 1 < g.columns() && g.at(row, col + 1).deadly(pressed)) keep += s.side_cost;
+    if (row + 1 == g.rows()) return cell.reward - keep;
+    float best = -1e30f;
+    for (int to = std::max(0, col - s.max_step); to <= std::min(g.columns() - 1, col + s.max_step); ++to) {
+        best = std::max(best, best_from(g, row + 1, to, mask | cell.triggers, s) -
+                                  s.move_cost * static_cast<float>(std::abs(to - col)));
+    }
+    return cell.reward - keep + best;
+}
+
+// Random grids with switches, gaps, guarded cells and rewards: the planner's score is the best there is,
+// and the way it gives is one that scores that much, moving at most max_step a row.
+TEST(LanePlan, ScoresAsAPlainSearchOnRandomGrids) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+    };
+    LanePlanner kept;
+    LanePlan plan;
+    for (int round = 0; round < 60; ++round) {
+        LaneGrid grid(3 + next(6), 2 + next(7));
+        for (int i = 0; i < grid.rows(); ++i) {
+            for (int j = 0; j < grid.columns(); ++j) {
+                LaneCell& c = grid.at(i, j);
+                const int kind = next(12);
+                c.floor = kind != 0 && kind != 1;
+                if (kind == 1) c.promise = static_cast<std::uint8_t>(1 + next(3));
+                c.hazard = kind == 2;
+                if (kind == 3) c.guarded = static_cast<std::uint8_t>(1 + next(3));
+                if (next(6) == 0) c.triggers = static_cast<std::uint8_t>(1 + next(3));  // deadly ones too
+                if (kind >= 9) c.reward = static_cast<float>(next(5) - 2);
+            }
+        }
+        LanePlanSettings s;
+        s.max_step = 1 + next(3);
+        s.clear_rows = 1 + next(4);
+        const int start = next(grid.columns());
+        const auto pressed = static_cast<std::uint8_t>(next(2));
+        kept.plan(grid, start, pressed, s, plan);
+        const std::string where = "round " + std::to_string(round);
+        EXPECT_NEAR(plan.score, best_from(grid, 0, start, pressed, s), 1e-3f) << where;
+
+        // Each move of the way is a best one, at most max_step, until the way meets danger.
+        ASSERT_EQ(plan.columns.size(), static_cast<std::size_t>(grid.rows())) << where;
+        EXPECT_EQ(plan.columns[0], start) << where;
+        int mask = pressed, safe = 1;
+        for (int i = 0; i + 1 < grid.rows(); ++i) {
+            const int col = plan.columns[static_cast<std::size_t>(i)];
+            if (i > 0 && grid.at(i, col).deadly(static_cast<std::uint8_t>(mask))) break;
+            mask |= grid.at(i, col).triggers;
+            const int to = plan.columns[static_cast<std::size_t>(i + 1)];
+            ASSERT_LE(std::abs(to - col), s.max_step) << where;
+            float best = -1e30f;
+            for (int k = std::max(0, col - s.max_step); k <= std::min(grid.columns() - 1, col + s.max_step); ++k) {
+                best = std::max(best, best_from(grid, i + 1, k, mask, s) - s.move_cost * static_cast<float>(std::abs(k - col)));
+            }
+            EXPECT_NEAR(best_from(grid, i + 1, to, mask, s) - s.move_cost * static_cast<float>(std::abs(to - col)),
+                        best, 1e-3f)
+                << where << " row " << i;
+            if (!grid.at(i + 1, to).deadly(static_cast<std::uint8_t>(mask))) ++safe;
+            else break;
+        }
+        EXPECT_EQ(plan.safe_rows, safe) << where;
     }
 }
 
