@@ -113,14 +113,18 @@ bool ScenePass::build(Program& program, const std::string& vertex, const std::st
 }
 
 bool ScenePass::init(const Font* font, GLuint atlas, std::string& error) {
-    // The instance attributes and the backdrop and tone curve go in front of the programs' own text.
+    // The instance attributes, the backdrop and tone curve, and for the lit programs the light, go in front
+    // of the programs' own text.
     const std::string vertex = std::string(shaders::scene_instance) + shaders::scene_look;
     const std::string fragment =
         std::string("#version 300 es\nprecision highp float;\n") + shaders::scene_look;
-    if (!build(plain_, vertex + shaders::scene_plain_vert, shaders::scene_plain_frag, error)) return false;
-    if (!build(deck_, vertex + shaders::scene_deck_vert, fragment + shaders::scene_deck_frag, error))
+    const std::string lit_vertex = vertex + shaders::scene_light;
+    if (!build(plain_, lit_vertex + shaders::scene_plain_vert, shaders::scene_plain_frag, error))
         return false;
-    if (!build(effects_, vertex + shaders::scene_effects_vert, fragment + shaders::scene_effects_frag, error))
+    if (!build(deck_, lit_vertex + shaders::scene_deck_vert, fragment + shaders::scene_deck_frag, error))
+        return false;
+    if (!build(effects_, vertex + shaders::scene_effects_vert,
+               fragment + shaders::scene_light + shaders::scene_effects_frag, error))
         return false;
     if (!build(sky_, shaders::sky_vert, fragment + shaders::sky_frag, error)) return false;
     if (!labels_.init(font, atlas, error)) return false;

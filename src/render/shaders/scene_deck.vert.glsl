@@ -1,11 +1,5 @@
 // The deck: lit per vertex like the plain meshes, with the coordinates its tile pattern needs. Side and
 // bottom faces take the darker ice blue of the deck's edge.
-uniform vec3 u_eye;
-uniform vec3 u_light_dir;
-uniform vec3 u_light_color;
-uniform vec3 u_sky;
-uniform vec3 u_ground;
-uniform vec2 u_fog;
 uniform vec3 u_deck_edge;
 out vec3 v_lit;
 out vec3 v_edge;

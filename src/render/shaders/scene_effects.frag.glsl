@@ -3,12 +3,6 @@ in vec3 v_world;
 in vec3 v_normal;
 in vec4 v_color;
 in vec4 v_params;
-uniform vec3 u_eye;
-uniform vec3 u_light_dir;
-uniform vec3 u_light_color;
-uniform vec3 u_sky;
-uniform vec3 u_ground;
-uniform vec2 u_fog;
 out vec4 o_color;
 float hash(vec3 p) {
     p = fract(p * 0.3183099 + 0.1);

@@ -1,12 +1,6 @@
 // The common case: lit per vertex (clean low-poly shading at a fraction of the per-pixel cost on a
 // software rasteriser). The unlit share of the colour (glow) skips the tone curve, so it stays as bright
 // as authored.
-uniform vec3 u_eye;
-uniform vec3 u_light_dir;
-uniform vec3 u_light_color;
-uniform vec3 u_sky;
-uniform vec3 u_ground;
-uniform vec2 u_fog;
 out vec4 v_color;
 void main() {
     mat4 m = instance_model();
