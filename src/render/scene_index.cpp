@@ -56,7 +56,7 @@ SceneIndex SceneIndex::of(const std::vector<Component*>& components) {
     const ComponentType* skinned = &SkinnedMeshRenderer::static_type();
     for (Component* c : components) {
         const ComponentType* type = &c->component_type();
-        if (!is_indexed(type) || !c->is_active_and_enabled()) continue;
+        if (!c->is_active_and_enabled()) continue;  // other kinds fall through the tests below
         if (type == mesh || type == skinned) {
             index.renderers.push_back(static_cast<Renderer*>(c));
         } else if (type == &ParticleEffect::static_type()) {
