@@ -106,7 +106,8 @@ std::vector<UiElement> shown_controls(Canvas& canvas, glm::vec2 screen) {
             continue;
         }
         const auto* text = object.get_component<Text>();
-        const bool caption = text && !text->text.empty();
+        // A caption faded out to nothing (one another label stands in for) is not read by anyone.
+        const bool caption = text && !text->text.empty() && text->color.a > 0.0f;
         const bool panel = image && object.parent() == &canvas.game_object();
         if (object.get_component<Button>() || caption || panel) out.push_back(e);
     }

@@ -35,8 +35,8 @@ struct UiElement {
 // Lays the canvas out for this screen (see Canvas::set_screen_size) and lists its elements.
 std::vector<UiElement> layout(Canvas& canvas, glm::vec2 screen);
 
-// What a player reads or presses on the canvas now, in drawing order: buttons, captions with text, and
-// the canvas's own panels (its direct children with an image). Left out: stretched elements (backdrops
+// What a player reads or presses on the canvas now, in drawing order: buttons, visible captions with text,
+// and the canvas's own panels (its direct children with an image). Left out: stretched elements (backdrops
 // and containers), and whatever a stretched panel with a visible backdrop covers, i.e. everything drawn
 // before it. The layout checks compare these for overlaps and against the screen's edges.
 std::vector<UiElement> shown_controls(Canvas& canvas, glm::vec2 screen);

@@ -2,6 +2,7 @@
 
 #include "engine/ui/layout.hpp"
 #include "engine/ui/safe_area.hpp"
+#include "engine/ui/text.hpp"
 #include "ui_fixture.hpp"
 
 namespace fr::test {
@@ -99,7 +100,8 @@ TEST_F(LayoutTest, ElementsWithASafeAreaKeepClearOfTheInsetsAndBackdropsDoNot) {
     GameObject& root = canvas.game_object();
     element("backdrop", root, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     element("bottomLeft", root, {0, 0}, {0, 0}, {0, 0}, {20, 10}, {200, 80})
-        .game_object().add_component<SafeArea>();
+        .game_object()
+        .add_component<SafeArea>();
     GameObject& safe = element("safePanel", root, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}).game_object();
     safe.add_component<SafeArea>();
     element("hint", safe, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 30}, {400, 60});
@@ -129,6 +131,26 @@ TEST_F(LayoutTest, ElementsWithASafeAreaKeepClearOfTheInsetsAndBackdropsDoNot) {
         }
         EXPECT_NEAR(panel->screen_min.y, c.insets.x, 1e-2f);
     }
+}
+
+TEST_F(LayoutTest, ShownControlsAreTheCaptionsAPlayerCanRead) {
+    // The money counter lays its count over the caption and fades the caption out while it counts.
+    Canvas& canvas = make_canvas();
+    GameObject& root = canvas.game_object();
+    auto caption = [&](const std::string& name, const std::string& words, float alpha) {
+        Text& text = element(name, root, {0, 1}, {0, 1}, {0, 1}, {20, -20}, {200, 60})
+                         .game_object()
+                         .add_component<Text>();
+        text.text = words;
+        text.color.a = alpha;
+    };
+    caption("visible", "120", 1.0f);
+    caption("faded", "120", 0.0f);
+    caption("empty", "", 1.0f);
+    const auto shown = shown_controls(canvas, {720, 1280});
+    EXPECT_TRUE(find(shown, "visible"));
+    EXPECT_FALSE(find(shown, "faded"));
+    EXPECT_FALSE(find(shown, "empty"));
 }
 
 TEST_F(LayoutTest, AnchoredPositionIsLocalPositionRelativeToTheAnchorPoint) {
