@@ -146,7 +146,7 @@ void GameView::draw(Engine& engine, glm::ivec2 drawable, const Letterbox& box, f
     if (scene_fraction_ < 0.999f) {
         const glm::ivec2 size = glm::max(glm::ivec2(glm::round(glm::vec2(vp.z, vp.w) * scene_fraction_)), 1);
         if (scene_target_.begin(size, {0.06f, 0.07f, 0.10f, 1.0f})) {
-            scene_.draw(index, size, real_dt);
+            scene_.draw(index, size, real_dt, vp.w);
             scene_target_.present(vp);
             glEnable(GL_SCISSOR_TEST);
             glScissor(vp.x, vp.y, vp.z, vp.w);

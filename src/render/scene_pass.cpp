@@ -256,7 +256,8 @@ void ScenePass::set_view(const SceneIndex& scene, glm::ivec2 viewport, float rea
     lighting_.view_proj = proj * view;
     lighting_.eye = pose.position;
     lighting_.right = pose.rotation * glm::vec3(1.0f, 0.0f, 0.0f);
-    focal_px_ = static_cast<float>(std::max(viewport.y, 1)) * 0.5f / std::tan(glm::radians(pose.fov) * 0.5f);
+    focal_px_ =
+        static_cast<float>(std::max(shown_height_, 1)) * 0.5f / std::tan(glm::radians(pose.fov) * 0.5f);
     sight_.reset();
     if (camera && camera->feel.has_focus) {
         sight_ = Sight{pose.position, camera->feel.focus, std::max(camera->feel.focus_radius, 0.0f)};
@@ -537,8 +538,9 @@ void ScenePass::draw_lists(const SceneIndex& scene) {
     glBindVertexArray(0);
 }
 
-void ScenePass::draw(const SceneIndex& scene, glm::ivec2 viewport, float real_dt) {
+void ScenePass::draw(const SceneIndex& scene, glm::ivec2 viewport, float real_dt, int shown_height) {
     stats_ = {};
+    shown_height_ = shown_height > 0 ? shown_height : viewport.y;
     clock_ += std::max(real_dt, 0.0f);
     set_view(scene, viewport, real_dt);
     set_light(scene);

@@ -104,8 +104,11 @@ public:
     // After the GL context was lost: forgets every GL name without deleting it (the context that made
     // them is gone), so init can run again on the new one. Every GL name the pass keeps is dropped here.
     void forget_gl();
-    // Draws into the current framebuffer's viewport of this size (pixels).
-    void draw(const SceneIndex& scene, glm::ivec2 viewport, float real_dt);
+    // Draws into the current framebuffer's viewport of this size (pixels). `shown_height` is how many
+    // pixels tall the picture is on screen (0: the viewport's own): sizes on screen (levels of detail,
+    // what is too small to draw) are measured there, so a scene drawn smaller and stretched keeps its
+    // round outlines.
+    void draw(const SceneIndex& scene, glm::ivec2 viewport, float real_dt, int shown_height = 0);
     // The eye the next frame shows, advancing the blend; draw() calls it, and a frame that is not drawn
     // should too, so the blend keeps time.
     CameraBlend::Pose follow(const SceneIndex& scene, float real_dt);
@@ -183,6 +186,7 @@ private:
     std::unordered_map<const Material*, MaterialLook> looks_;  // this frame's, by material
     glm::vec4 frustum_[6]{};                                   // inward planes of this frame's view
     float focal_px_ = 1.0f;  // pixels on screen per metre at one metre from the eye
+    int shown_height_ = 0;
     glm::vec3 horizon_{0.62f, 0.80f, 0.97f};
     // The camera's focus this frame: shapes on the line from the eye to it are left out.
     struct Sight {
