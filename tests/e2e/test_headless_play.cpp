@@ -9,8 +9,6 @@
 namespace fr::e2e {
 namespace {
 
-constexpr int kFps = 30;
-
 // Tap to start, then, once running, one quick drag far to the right: off the edge of the deck.
 std::string drag_off_script(int from = 0) {
     auto f = [&](int frame) { return std::to_string(from + frame) + " "; };
@@ -19,9 +17,12 @@ std::string drag_off_script(int from = 0) {
     return s + f(77) + "up 720 900\n";
 }
 
-double number_after(const std::string& log, const std::string& text) {
+// The frame of the first log line holding `text` (a line is "FRAME TIME LEVEL TEXT"); -1 if none.
+int frame_of(const std::string& log, const std::string& text) {
     const auto at = log.find(text);
-    return at == std::string::npos ? -1.0 : std::stod(log.substr(at + text.size()));
+    if (at == std::string::npos) return -1;
+    const auto line = log.rfind('\n', at);
+    return std::stoi(log.substr(line == std::string::npos ? 0 : line + 1));
 }
 
 TEST(HeadlessPlay, AutopilotPrintsAResultPerLevelAndASummary) {
@@ -52,11 +53,23 @@ TEST(HeadlessPlay, DraggingOffTheTrackLosesWithThePanelAfterTheFall) {
     ASSERT_EQ(run.status, 0) << run.log;
     ASSERT_EQ(run.results.size(), 1u) << run.out;
     EXPECT_FALSE(run.results[0].won);
-    const double down = number_after(run.log, "Level 1: down ");
-    ASSERT_GT(down, 0.0) << run.log;
-    // The lost panel follows the fall by 0.08 + 2.5 s, give or take a frame (and the printed rounding).
-    EXPECT_NEAR(run.results[0].seconds - down, 2.58, 1.0 / kFps + 0.006);
+    const int down = frame_of(run.log, "Level 1: down ");
+    ASSERT_GT(down, 0) << run.log;
     EXPECT_EQ(run.summary.at("lost"), "1");
+
+    // The lost panel opens 0.08 + 2.5 s of play after the fall (3 + 75 frames), the fall's slow motion
+    // costing none: a Retry recorded for that frame lands, one a frame earlier finds no panel yet.
+    for (const int early : {0, 1}) {
+        SCOPED_TRACE(early ? "a frame early" : "on the panel's frame");
+        const int click = down + 78 - early;
+        data.write("retry.txt", drag_off_script() + std::to_string(click) + " click Retry\n" +
+                                    std::to_string(click + 100) + " click TapToStart\n");
+        DataDir fresh;
+        const GameRun retried = run_game(fresh, {"--input", data.file("retry.txt").string(), "--fps", "30",
+                                                 "--levels", "2", "--seed", "3"});
+        ASSERT_EQ(retried.status, 0) << retried.log;
+        EXPECT_EQ(retried.results.size(), early ? 1u : 2u) << retried.out;
+    }
 }
 
 TEST(HeadlessPlay, ARecordedRunReplaysToTheSameOutputAndLog) {

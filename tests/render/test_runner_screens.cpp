@@ -254,7 +254,7 @@ TEST(Screens, RunnerFallsAsTheSameFigureAndTumbles) {
     // The root is at the hips: the trousers hang below it standing, and are above it upside down.
     EXPECT_GT(before.mean_y(Ink::Navy), 20.0f) << "upright before the fall";
 
-    g.run(11);
+    g.run(24);  // most of it in the fall's slow motion
     g.keep("runner-fall");
     const Figure tumbled = figure(g);
     ASSERT_GT(tumbled.count(Ink::Navy), 100) << "the fallen runner in view";

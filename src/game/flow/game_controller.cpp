@@ -8,6 +8,7 @@
 #include "engine/media/virtual_camera.hpp"
 #include "engine/path/path_follower.hpp"
 #include "game/audio/haptic_cues.hpp"
+#include "game/flow/fall_slow_motion.hpp"
 #include "game/flow/level_views.hpp"
 
 namespace fr {
@@ -139,14 +140,26 @@ Routine GameController::GameOver(float initialDelay) {
         ragdoll->transform().set_parent(nullptr, true);
         ragdoll->set_active(true);
     }
-    co_await seconds(kRagdollDelay);
+    if (slowMotion && !isGameWon) slowMotion->Begin();
+    co_await WaitUnslowed(kRagdollDelay);
 
     if (ragdoll) {
         if (auto* animator = ragdoll->get_component<Animator>()) animator->set_enabled(false);
     }
-    co_await seconds(kLostPanelDelay);
+    co_await WaitUnslowed(kLostPanelDelay);
 
     if (check(static_cast<bool>(uIManager), "uIManager")) screen()->ShowGameOverPanel();
+}
+
+double GameController::UnslowedTime() const {
+    return engine().time() + (slowMotion ? slowMotion->owed() : 0.0);
+}
+
+WaitAwaiter GameController::WaitUnslowed(double s) const {
+    // The same test as a wait of scaled seconds, with its tolerance; with nothing owed it is that wait.
+    constexpr double kTolerance = 1e-6;
+    const double target = UnslowedTime() + s;
+    return until([this, target] { return UnslowedTime() + kTolerance >= target; });
 }
 
 void GameController::NextLevel() {

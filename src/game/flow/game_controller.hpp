@@ -8,6 +8,9 @@
 //   raise; callbacks removed meanwhile do not run.
 // - Scene references left empty are reported in the log once each and the step that needs them is
 //   skipped.
+// - As the body goes down the fall's slow motion (slowMotion, optional) starts, except in the finale,
+//   whose loss shows its panel at once. The sequence's later waits run on UnslowedTime(), so the lost
+//   panel opens on the same frame with or without it.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +28,7 @@ class LevelGenerator;
 class LevelScreen;
 class TrackBuilder;
 class VirtualCamera;
+class FallSlowMotion;
 
 // A game-wide event: a list of callbacks without arguments, run in the order they were added.
 class GameEvent {
@@ -70,6 +74,7 @@ public:
     Ref<GameObject> introSmokeVFX;
     Ref<VirtualCamera> camIntro;
     Ref<VirtualCamera> camGameplay;  // becomes live when the intro camera drops out; nothing touches it
+    Ref<FallSlowMotion> slowMotion;
     GameEvent onGameStarted;
     GameEvent onGameOverLost;
     bool isGameStarted = false;
@@ -88,8 +93,13 @@ public:
     int GetCurrentLevel() const { return currentLevel; }
     void StartSnowStorm();
     void StopSnowStorm();
+    // Scaled time with the fall's slow motion taken out: it runs at full speed through the slowed
+    // stretch and stops while the game is paused.
+    double UnslowedTime() const;
 
 private:
+    // A wait of `s` seconds of UnslowedTime().
+    WaitAwaiter WaitUnslowed(double s) const;
     Routine Intro();
     LevelScreen* screen() const;
     TrackBuilder* track() const;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "game/flow/fall_slow_motion.hpp"
 #include "game/flow/game_controller.hpp"
 #include "game/economy/short_scale.hpp"
 #include "support/track_fixture.hpp"
@@ -17,9 +20,8 @@ namespace fr {
 namespace {
 
 // A controller with its interface, cameras, smoke and the runner rig: platform > player > ragdoll.
-class Flow : public ::testing::Test {
-protected:
-    Flow() {
+struct FlowRig {
+    FlowRig() {
         engine.log().set_echo(false);
         GameObject& canvas = engine.create_object("UI");
         ui = &canvas.add_component<UIManager>();
@@ -27,6 +29,8 @@ protected:
         lostPanel = &engine.create_object("Lost", &canvas);
         lostPanel->set_active(false);
         ui->gameOverLostPanel = lostPanel;
+        ui->settingsPanel = &engine.create_object("Settings", &canvas);
+        ui->settingsPanel->set_active(false);
 
         controller = &engine.create_object("Game").add_component<GameController>();
         intro = &engine.create_object("CamIntro").add_component<VirtualCamera>();
@@ -73,6 +77,8 @@ protected:
     GameObject* ragdoll = nullptr;
     Animator* animator = nullptr;
 };
+
+class Flow : public ::testing::Test, public FlowRig {};
 
 TEST(GameControllerSetup, FirstRegistersASecondDestroysItsOwnObjectBothReadTheLevel) {
     Engine engine;
@@ -242,6 +248,152 @@ TEST_F(Flow, ALossRunsTheGameOverSequenceOnceWithItsWaits) {
     engine.frame(3.0f);
     EXPECT_EQ(lost, 1);
     EXPECT_EQ(engine.routine_count(), 0u);
+}
+
+// The player's hand: acts in each frame's update ahead of the game's parts, where a click on the
+// interface lands (after the frame's delta is taken).
+class Hand : public Component {
+    FR_COMPONENT(Hand)
+public:
+    std::function<void(int frame)> act;
+    int frame = 0;
+    void update() override {
+        if (act) act(frame);
+        ++frame;
+    }
+};
+
+FR_DEFINE_COMPONENT(Hand) {
+    type.name("Hand").order(-100);
+}
+
+// A fall at a fixed 60 fps step: the time scale at each frame's end, and the frame the lost panel opens.
+struct FallCase {
+    const char* name;
+    bool slowed;       // the fall's slow motion is in the scene
+    int pauseAt = -1;  // the frame the settings panel opens, counted from the fall
+    int pauseFrames = 0;
+    int menuAt = -1;      // the frame the player goes to the main menu
+    bool finale = false;  // lost in the finale, whose own panel is up already
+};
+
+struct Fall {
+    std::vector<float> scales;
+    int panel = -1;
+    float lowest = 1.0f;
+    int lowestAt = -1;
+};
+
+Fall play_fall(const FallCase& c) {
+    FlowRig rig;
+    Engine& engine = rig.engine;
+    engine.add_scene([](Engine&) {});  // where the main menu reloads to
+    FallSlowMotion* slow = nullptr;
+    if (c.slowed) {
+        slow = &rig.controller->game_object().add_component<FallSlowMotion>();
+        rig.controller->slowMotion = slow;
+    }
+    bool left = false;
+    engine.create_object("Hand").add_component<Hand>().act = [&](int frame) {
+        if (frame == c.pauseAt) rig.ui->ShowSettingsPanelPanel();
+        if (c.pauseAt >= 0 && frame == c.pauseAt + c.pauseFrames) rig.ui->HideSettingsPanel();
+        if (frame == c.menuAt) {
+            rig.ui->GoToMainMenu();
+            left = true;
+        }
+    };
+    rig.controller->isGameWon = c.finale;
+    rig.controller->isGameOver = true;
+    Fall fall;
+    for (int frame = 0; frame < 400; ++frame) {
+        engine.frame(1.0f / 60.0f);
+        const float scale = engine.time_scale();
+        fall.scales.push_back(scale);
+        if (scale > 0.0f && scale < fall.lowest) {
+            fall.lowest = scale;
+            fall.lowestAt = frame;
+        }
+        if (!left && fall.panel < 0 && rig.lostPanel->active_self()) fall.panel = frame;
+    }
+    return fall;
+}
+
+TEST(FallSlowMotionTest, SlowsTheFallAndKeepsThePanelOnItsFrameThroughAPauseAndTheMainMenu) {
+    // Today's frames: the body goes down on frame 1, the panel opens 0.08 + 2.5 s later.
+    constexpr int kPanel = 156;
+    constexpr int kDown = 1;
+    const FallSlowMotion defaults;
+    const int slowEnd = kDown + static_cast<int>(std::ceil(defaults.Duration() * 60.0f)) + 1;
+    const FallCase cases[] = {
+        {"without", false},
+        {"slowed", true},
+        {"paused in the hold", true, 20, 30},
+        {"paused in the hold, without", false, 20, 30},
+        {"a long pause in the hold", true, 20, 120},
+        {"main menu in the hold", true, -1, 0, 20},
+        {"main menu while paused", true, 20, 100, 30},
+        {"lost in the finale", true, -1, 0, -1, true},
+    };
+    for (const FallCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Fall fall = play_fall(c);
+        const bool paused = c.pauseAt >= 0;
+        if (c.menuAt >= 0) {
+            for (std::size_t f = static_cast<std::size_t>(c.menuAt); f < fall.scales.size(); ++f)
+                ASSERT_EQ(fall.scales[f], 1.0f) << "frame " << f;
+            EXPECT_EQ(fall.panel, -1);
+            continue;
+        }
+        EXPECT_EQ(fall.panel, kPanel + (paused ? c.pauseFrames : 0)) << "recorded input finds the panel";
+        EXPECT_EQ(fall.scales.back(), 1.0f);
+        if (!c.slowed || c.finale) {
+            EXPECT_EQ(fall.lowest, 1.0f);
+            continue;
+        }
+        // Down to about a third within 0.15 s, held, back to 1 long before the panel.
+        EXPECT_GE(fall.lowest, 0.3f);
+        EXPECT_LE(fall.lowest, 0.4f);
+        EXPECT_LE(fall.lowestAt, kDown + 10);
+        float before = 1.0f;
+        for (std::size_t f = 0; f < fall.scales.size(); ++f) {
+            const float s = fall.scales[f];
+            const int frame = static_cast<int>(f);
+            if (paused && frame >= c.pauseAt && frame < c.pauseAt + c.pauseFrames) {
+                ASSERT_EQ(s, 0.0f) << "the pause holds, frame " << f;
+                ASSERT_LT(frame, fall.panel);
+                continue;
+            }
+            if (paused && frame == c.pauseAt + c.pauseFrames) {
+                EXPECT_EQ(s, before) << "the curve goes on where the pause found it";
+            }
+            before = s;
+            const int end = slowEnd + (paused ? c.pauseFrames : 0);
+            if (frame >= end) {
+                ASSERT_EQ(s, 1.0f) << "frame " << f;
+            }
+            ASSERT_GE(s, fall.lowest);
+        }
+    }
+    EXPECT_LT(slowEnd + 60, kPanel) << "at full speed a second before the panel";
+}
+
+TEST(FallSlowMotionTest, AHandEditedCurveIsReportedAndTheDefaultUsed) {
+    Engine engine;
+    engine.log().set_echo(false);
+    FallSlowMotion& slow = engine.create_object("Game").add_component<FallSlowMotion>();
+    slow.slowScale = 0.0f;  // would stop the game for good
+    slow.holdSeconds = std::nanf("");
+    slow.easeOutSeconds = 1e9f;  // would hold it slowed past the panel
+    slow.Begin();
+    EXPECT_EQ(slow.slowScale, FallSlowMotion::kSlowScale);
+    EXPECT_EQ(slow.holdSeconds, FallSlowMotion::kHoldSeconds);
+    EXPECT_EQ(slow.easeOutSeconds, FallSlowMotion::kEaseOutSeconds);
+    EXPECT_EQ(slow.easeInSeconds, FallSlowMotion::kEaseInSeconds);
+    for (const char* field : {"slowScale", "holdSeconds", "easeOutSeconds"}) {
+        EXPECT_TRUE(engine.log().contains(std::string("FallSlowMotion: '") + field +
+                                          "' is out of range; the default is used"))
+            << field;
+    }
 }
 
 TEST_F(Flow, SnowStormSwitchesTheSmoke) {
