@@ -7,6 +7,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/media/camera.hpp"
 #include "engine/media/virtual_camera.hpp"
+#include "game/flow/fall_slow_motion.hpp"
 #include "game/flow/game_controller.hpp"
 #include "game/ui/ui_manager.hpp"
 
@@ -21,6 +22,7 @@ FR_DEFINE_COMPONENT(CameraFeel) {
     type.field("hitCalmSeconds", &CameraFeel::hitCalmSeconds);
     type.field("pushMetres", &CameraFeel::pushMetres);
     type.field("pushSeconds", &CameraFeel::pushSeconds);
+    type.field("slowZoom", &CameraFeel::slowZoom);
     type.field("keepRadius", &CameraFeel::keepRadius);
 }
 
@@ -59,9 +61,15 @@ void CameraFeel::update() {
     if (!engine().presenting()) return;  // only the picture reads the feel
     auto* camera = get_component<Camera>();
     if (!camera) return;
-    const float dt = engine().delta_time();
     const UIManager* ui = UIManager::ins.get();
     const GameController* controller = GameController::Instance.get();
+    // The camera keeps the level's pace through the fall's slow motion: the jolt stays a jolt and the
+    // push ends with the lost panel, as the world slows around it.
+    const double clock = controller ? controller->UnslowedTime() : engine().time();
+    const float dt = clocked_ ? std::clamp(static_cast<float>(clock - clock_), 0.0f, Engine::kMaxFrameDelta)
+                              : engine().delta_time();
+    clock_ = clock;
+    clocked_ = true;
 
     const bool turbo = ui && shows(ui->Turbo);
     if (turbo && !turboWas_) kickT_ = 0.0f;
@@ -117,11 +125,12 @@ void CameraFeel::update() {
         }
     }
     if (pushT_ >= 0.0f && feel.has_focus) {
-        // Eases in and holds: the slow push toward the fall that the lost panel ends.
+        // Eases in and holds: the push toward the fall that the lost panel ends.
         const float u = std::clamp(pushT_ / std::max(pushSeconds, 1e-3f), 0.0f, 1.0f);
         feel.push = pushMetres * u * u * (3.0f - 2.0f * u);
         pushT_ += dt;
     }
+    if (controller && controller->slowMotion) feel.fov_kick -= slowZoom * controller->slowMotion->Depth();
     camera->feel = feel;
 }
 

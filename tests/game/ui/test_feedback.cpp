@@ -1,11 +1,14 @@
 // The interface's feedback that only looks: the money counter's count and punch as flying coins land,
-// and a panel's way in on unscaled time.
+// a panel's way in on unscaled time, and the camera's moments.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "engine/media/camera.hpp"
 #include "engine/ui/button.hpp"
 #include "game/economy/number_text.hpp"
+#include "game/flow/fall_slow_motion.hpp"
+#include "game/flow/game_controller.hpp"
 #include "game/ui/camera_feel.hpp"
 #include "game/ui/money_counter.hpp"
 #include "game/ui/panel_intro.hpp"
@@ -129,6 +132,36 @@ TEST(CameraFeel, StandingOnFireIsOneHitNotOneEveryFlash) {
         }
         EXPECT_EQ(shakes, c.shakes) << c.what;
     }
+}
+
+TEST(CameraFeel, PushesInAtTheLevelsPaceWhileTheFallsSlowMotionSlowsTheWorld) {
+    Engine engine;
+    engine.log().set_echo(false);
+    GameObject& game = engine.create_object("Game");
+    GameController& controller = game.add_component<GameController>();
+    FallSlowMotion& slow = game.add_component<FallSlowMotion>();
+    controller.slowMotion = &slow;
+    GameObject& ragdoll = engine.create_object("Ragdoll");
+    ragdoll.set_active(false);
+    controller.ragdoll = &ragdoll;
+    GameObject& eye = engine.create_object("Main Camera");
+    Camera& camera = eye.add_component<Camera>();
+    const CameraFeel& feel = eye.add_component<CameraFeel>();
+    engine.frame(1.0f / 60);
+
+    controller.isGameOver = true;
+    const double t0 = engine.time();
+    float zoom = 0.0f;
+    int pushed = -1;
+    for (int f = 0; f < 120; ++f) {
+        engine.frame(1.0f / 60);
+        zoom = std::min(zoom, camera.feel.fov_kick);
+        if (pushed < 0 && camera.feel.push >= feel.pushMetres - 1e-4f) pushed = f;
+    }
+    EXPECT_NEAR(pushed, 60.0f * feel.pushSeconds, 3.0f) << "in unslowed seconds";
+    EXPECT_LT(engine.time() - t0, 2.0 - 0.3) << "while the world ran slower";
+    EXPECT_NEAR(zoom, -feel.slowZoom, 1e-4f) << "narrowest in the slow motion's hold";
+    EXPECT_EQ(camera.feel.fov_kick, 0.0f) << "and back once it is over";
 }
 
 }  // namespace
