@@ -3,7 +3,6 @@
 #include "game/fx/ambient_motion.hpp"
 #include "game/fx/demo_title_display.hpp"
 #include "game/fx/threshold_control.hpp"
-#include "game/flow/fall_slow_motion.hpp"
 #include "game/flow/game_controller.hpp"
 #include "game/economy/score_manager.hpp"
 #include "game/level/bridge_color.hpp"
@@ -41,7 +40,6 @@ FR_DEFINE_COMPONENT(GameController) {
     type.field("introSmokeVFX", &GameController::introSmokeVFX).required();
     type.field("camIntro", &GameController::camIntro).required();
     type.field("camGameplay", &GameController::camGameplay);
-    type.field("slowMotion", &GameController::slowMotion);
     type.field("isGameStarted", &GameController::isGameStarted);
     type.field("isGameOver", &GameController::isGameOver);
     type.field("isGameWon", &GameController::isGameWon);
@@ -55,7 +53,6 @@ FR_DEFINE_COMPONENT(GameController) {
 void register_game_types(TypeRegistry& registry) {
     // Flow, economy and level.
     registry.add<GameController>();
-    registry.add<FallSlowMotion>();
     registry.add<ScoreManager>();
     registry.add<LevelGenerator>();
     registry.add<LevelPathBuilder>();

@@ -976,7 +976,7 @@ def main_scene(pieces):
     game_controller = comp(
         "GameController", uIManager="/Canvas", levelGenerator="/LevelGenerator", player="/Runner/Character",
         ragdoll="/Runner/Character/Model/Ragdoll", introSmokeVFX="/Runner/SnowStorm", camIntro="/Cameras/CamIntro",
-        camGameplay="/Cameras/CamGameplay", slowMotion="/GameController")
+        camGameplay="/Cameras/CamGameplay")
     sound = comp("SoundManager", Button="ui_button", collectCash="coin_pickup", collectIce="ice_pickup",
                  collectFire="fire_pickup", walkOnIce="ice_walk", walkOnFire="fire_walk", tap="button_tap",
                  bridgeFreeze="bridge_freeze", honeyIncrease="bar_fill", win="finish_win",
@@ -1008,7 +1008,7 @@ def main_scene(pieces):
     ])
 
     objects = [
-        obj("GameController", components=[game_controller, comp("FallSlowMotion")]),
+        obj("GameController", components=[game_controller]),
         obj("LevelGenerator", components=[level_generator]),
         # Starts empty: the generator appends every piece's points; the first one is dropped.
         obj("LevelPath", components=[comp("PathComponent"), comp("LevelPathBuilder", waypoints=[], path=".")]),

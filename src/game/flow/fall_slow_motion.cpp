@@ -1,32 +1,12 @@
 #include "game/flow/fall_slow_motion.hpp"
 
 #include <algorithm>
-#include <string>
 
 #include "engine/core/engine.hpp"
 
 namespace fr {
 
-FR_DEFINE_COMPONENT(FallSlowMotion) {
-    type.name("FallSlowMotion");
-    type.field("slowScale", &FallSlowMotion::slowScale);
-    type.field("easeInSeconds", &FallSlowMotion::easeInSeconds);
-    type.field("holdSeconds", &FallSlowMotion::holdSeconds);
-    type.field("easeOutSeconds", &FallSlowMotion::easeOutSeconds);
-}
-
 namespace {
-
-constexpr float kLowestScale = 0.05f;    // a near-stop reads as a hang, not as slow motion
-constexpr float kLongestStretch = 2.0f;  // each part of the curve, so it always ends before the panel
-
-bool sane_scale(float s) {
-    return s >= kLowestScale && s <= 1.0f;
-}
-
-bool sane_seconds(float s) {
-    return s >= 0.0f && s <= kLongestStretch;
-}
 
 float smooth(float u) {
     u = std::clamp(u, 0.0f, 1.0f);
@@ -56,27 +36,19 @@ float FallSlowMotion::Depth() const {
 }
 
 void FallSlowMotion::Begin() {
-    if (running()) return;
-    // A hand-edited scene must not stop the game or hold it slowed past the panel.
-    auto fix = [&](float& value, bool sane, float fallback, const char* field) {
-        if (sane) return;
-        engine().log().warning(std::string("FallSlowMotion: '") + field +
-                               "' is out of range; the default is used");
-        value = fallback;
-    };
-    fix(slowScale, sane_scale(slowScale), kSlowScale, "slowScale");
-    fix(easeInSeconds, sane_seconds(easeInSeconds), kEaseInSeconds, "easeInSeconds");
-    fix(holdSeconds, sane_seconds(holdSeconds), kHoldSeconds, "holdSeconds");
-    fix(easeOutSeconds, sane_seconds(easeOutSeconds), kEaseOutSeconds, "easeOutSeconds");
+    // A scale of 0 would stop the game for good, 1 or more means none; a curve that would still run at
+    // the lost panel is no slow motion either.
+    const bool sane = slowScale > 0.0f && slowScale < 1.0f && easeInSeconds >= 0.0f && holdSeconds >= 0.0f &&
+                      easeOutSeconds >= 0.0f && Duration() < 2.5f;
+    if (running() || !sane) return;
     t_ = 0.0f;
     applied_ = 1.0f;  // the frame after this one starts at full speed either way
 }
 
-void FallSlowMotion::update() {
+void FallSlowMotion::Step(Engine& engine) {
     if (!running()) return;
-    Engine& e = engine();
-    const float dt = e.unscaled_delta_time();
-    const float delta = e.delta_time();
+    const float dt = engine.unscaled_delta_time();
+    const float delta = engine.delta_time();
     // The frame's delta was taken at its start, before input and before anyone could change the scale:
     // the same product means it ran on this curve's scale.
     if (delta == dt * applied_) {
@@ -85,24 +57,20 @@ void FallSlowMotion::update() {
     } else {
         t_ += delta;  // paused (0) or someone else's scale: game time, nothing owed
     }
-    if (e.time_scale() == 0.0f) return;  // paused by someone else: hold until they let go
+    if (engine.time_scale() == 0.0f) return;  // paused by someone else: hold until they let go
     if (t_ >= Duration()) {
-        Release();
+        Release(engine);
         return;
     }
     applied_ = ScaleAt(t_);
-    e.set_time_scale(applied_);
+    engine.set_time_scale(applied_);
 }
 
-void FallSlowMotion::on_disable() {
-    Release();
-}
-
-void FallSlowMotion::Release() {
+void FallSlowMotion::Release(Engine& engine) {
     if (!running()) return;
     t_ = -1.0f;
     // Back to full speed, unless a pause holds the scale now: it keeps its 0 and its owner lets go.
-    if (engine().time_scale() > 0.0f) engine().set_time_scale(1.0f);
+    if (engine.time_scale() > 0.0f) engine.set_time_scale(1.0f);
     applied_ = 1.0f;
 }
 

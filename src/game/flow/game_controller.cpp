@@ -8,7 +8,6 @@
 #include "engine/media/virtual_camera.hpp"
 #include "engine/path/path_follower.hpp"
 #include "game/audio/haptic_cues.hpp"
-#include "game/flow/fall_slow_motion.hpp"
 #include "game/flow/level_views.hpp"
 
 namespace fr {
@@ -89,10 +88,15 @@ void GameController::start() {
 }
 
 void GameController::update() {
+    slowMotion.Step(engine());
     if (isGameOver && !SequenceStarted) {
         SequenceStarted = true;
         start_routine(GameOver(0.0f));
     }
+}
+
+void GameController::on_disable() {
+    slowMotion.Release(engine());  // a reload, Retry or the main menu: the next scene runs at full speed
 }
 
 int GameController::GetTrackLength() {
@@ -140,7 +144,7 @@ Routine GameController::GameOver(float initialDelay) {
         ragdoll->transform().set_parent(nullptr, true);
         ragdoll->set_active(true);
     }
-    if (slowMotion && !isGameWon) slowMotion->Begin();
+    if (!isGameWon) slowMotion.Begin();
     co_await WaitUnslowed(kRagdollDelay);
 
     if (ragdoll) {
@@ -152,7 +156,7 @@ Routine GameController::GameOver(float initialDelay) {
 }
 
 double GameController::UnslowedTime() const {
-    return engine().time() + (slowMotion ? slowMotion->owed() : 0.0);
+    return engine().time() + slowMotion.owed();
 }
 
 WaitAwaiter GameController::WaitUnslowed(double s) const {

@@ -8,9 +8,9 @@
 //   raise; callbacks removed meanwhile do not run.
 // - Scene references left empty are reported in the log once each and the step that needs them is
 //   skipped.
-// - As the body goes down the fall's slow motion (slowMotion, optional) starts, except in the finale,
-//   whose loss shows its panel at once. The sequence's later waits run on UnslowedTime(), so the lost
-//   panel opens on the same frame with or without it.
+// - As the body goes down the fall's slow motion (slowMotion) starts, except in the finale, whose loss
+//   shows its panel at once. The sequence's later waits run on UnslowedTime(), so the lost panel opens
+//   on the same frame with or without it.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/reflect.hpp"
+#include "game/flow/fall_slow_motion.hpp"
 
 namespace fr {
 
@@ -28,7 +29,6 @@ class LevelGenerator;
 class LevelScreen;
 class TrackBuilder;
 class VirtualCamera;
-class FallSlowMotion;
 
 // A game-wide event: a list of callbacks without arguments, run in the order they were added.
 class GameEvent {
@@ -74,7 +74,7 @@ public:
     Ref<GameObject> introSmokeVFX;
     Ref<VirtualCamera> camIntro;
     Ref<VirtualCamera> camGameplay;  // becomes live when the intro camera drops out; nothing touches it
-    Ref<FallSlowMotion> slowMotion;
+    FallSlowMotion slowMotion;
     GameEvent onGameStarted;
     GameEvent onGameOverLost;
     bool isGameStarted = false;
@@ -85,6 +85,7 @@ public:
     void awake() override;
     void start() override;
     void update() override;
+    void on_disable() override;
 
     int GetTrackLength();
     void StartGame();

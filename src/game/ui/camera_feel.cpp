@@ -7,7 +7,6 @@
 #include "engine/core/engine.hpp"
 #include "engine/media/camera.hpp"
 #include "engine/media/virtual_camera.hpp"
-#include "game/flow/fall_slow_motion.hpp"
 #include "game/flow/game_controller.hpp"
 #include "game/ui/ui_manager.hpp"
 
@@ -130,7 +129,7 @@ void CameraFeel::update() {
         feel.push = pushMetres * u * u * (3.0f - 2.0f * u);
         pushT_ += dt;
     }
-    if (controller && controller->slowMotion) feel.fov_kick -= slowZoom * controller->slowMotion->Depth();
+    if (controller) feel.fov_kick -= slowZoom * controller->slowMotion.Depth();
     camera->feel = feel;
 }
 

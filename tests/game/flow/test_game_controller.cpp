@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/fall_slow_motion.hpp"
 #include "game/flow/game_controller.hpp"
 #include "game/economy/short_scale.hpp"
 #include "support/track_fixture.hpp"
@@ -224,8 +223,9 @@ TEST_F(Flow, ALossRunsTheGameOverSequenceOnceWithItsWaits) {
     EXPECT_EQ(lost, 0);  // a wait of 0 resumes on the next frame
     controller->isGameOver = false;
 
+    // The waits are seconds of the level's clock, which the fall's slow motion does not slow.
     engine.frame(0.01f);
-    const double t1 = engine.time();
+    const double t1 = controller->UnslowedTime();
     EXPECT_EQ(lost, 1);
     EXPECT_TRUE(controller->isGameOver);
     EXPECT_EQ(follower->speed, 0.0f);
@@ -235,11 +235,13 @@ TEST_F(Flow, ALossRunsTheGameOverSequenceOnceWithItsWaits) {
     EXPECT_NEAR(glm::distance(ragdoll->transform().position(), ragdollWorld), 0.0f, 1e-5f);
     EXPECT_TRUE(animator->enabled());
 
-    const double t2 = run_until([&] { return !animator->enabled(); });
+    run_until([&] { return !animator->enabled(); });
+    const double t2 = controller->UnslowedTime();
     EXPECT_NEAR(t2 - t1, 0.08, 1e-4);
     EXPECT_FALSE(lostPanel->active_self());
-    const double t3 = run_until([&] { return lostPanel->active_self(); });
-    EXPECT_NEAR(t3 - t2, 2.5, 1e-4);
+    run_until([&] { return lostPanel->active_self(); });
+    EXPECT_NEAR(controller->UnslowedTime() - t2, 2.5, 1e-4);
+    EXPECT_LT(engine.time() - t1, 2.58 - 0.3) << "the world ran slower meanwhile";
 
     controller->isGameOver = false;
     engine.frame(0.01f);
@@ -270,7 +272,7 @@ FR_DEFINE_COMPONENT(Hand) {
 // A fall at a fixed 60 fps step: the time scale at each frame's end, and the frame the lost panel opens.
 struct FallCase {
     const char* name;
-    bool slowed;       // the fall's slow motion is in the scene
+    float scale;       // the slow motion's; 1 turns it off
     int pauseAt = -1;  // the frame the settings panel opens, counted from the fall
     int pauseFrames = 0;
     int menuAt = -1;      // the frame the player goes to the main menu
@@ -288,11 +290,7 @@ Fall play_fall(const FallCase& c) {
     FlowRig rig;
     Engine& engine = rig.engine;
     engine.add_scene([](Engine&) {});  // where the main menu reloads to
-    FallSlowMotion* slow = nullptr;
-    if (c.slowed) {
-        slow = &rig.controller->game_object().add_component<FallSlowMotion>();
-        rig.controller->slowMotion = slow;
-    }
+    rig.controller->slowMotion.slowScale = c.scale;
     bool left = false;
     engine.create_object("Hand").add_component<Hand>().act = [&](int frame) {
         if (frame == c.pauseAt) rig.ui->ShowSettingsPanelPanel();
@@ -322,17 +320,19 @@ TEST(FallSlowMotionTest, SlowsTheFallAndKeepsThePanelOnItsFrameThroughAPauseAndT
     // Today's frames: the body goes down on frame 1, the panel opens 0.08 + 2.5 s later.
     constexpr int kPanel = 156;
     constexpr int kDown = 1;
+    constexpr float kSlow = FallSlowMotion::kSlowScale;
     const FallSlowMotion defaults;
     const int slowEnd = kDown + static_cast<int>(std::ceil(defaults.Duration() * 60.0f)) + 1;
     const FallCase cases[] = {
-        {"without", false},
-        {"slowed", true},
-        {"paused in the hold", true, 20, 30},
-        {"paused in the hold, without", false, 20, 30},
-        {"a long pause in the hold", true, 20, 120},
-        {"main menu in the hold", true, -1, 0, 20},
-        {"main menu while paused", true, 20, 100, 30},
-        {"lost in the finale", true, -1, 0, -1, true},
+        {"without", 1.0f},
+        {"slowed", kSlow},
+        {"paused in the hold", kSlow, 20, 30},
+        {"paused in the hold, without", 1.0f, 20, 30},
+        {"a long pause in the hold", kSlow, 20, 120},
+        {"main menu in the hold", kSlow, -1, 0, 20},
+        {"main menu while paused", kSlow, 20, 100, 30},
+        {"lost in the finale", kSlow, -1, 0, -1, true},
+        {"a scale of 0, which would stop the game", 0.0f},
     };
     for (const FallCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -346,7 +346,7 @@ TEST(FallSlowMotionTest, SlowsTheFallAndKeepsThePanelOnItsFrameThroughAPauseAndT
         }
         EXPECT_EQ(fall.panel, kPanel + (paused ? c.pauseFrames : 0)) << "recorded input finds the panel";
         EXPECT_EQ(fall.scales.back(), 1.0f);
-        if (!c.slowed || c.finale) {
+        if (!(c.scale > 0.0f && c.scale < 1.0f) || c.finale) {
             EXPECT_EQ(fall.lowest, 1.0f);
             continue;
         }
@@ -375,25 +375,6 @@ TEST(FallSlowMotionTest, SlowsTheFallAndKeepsThePanelOnItsFrameThroughAPauseAndT
         }
     }
     EXPECT_LT(slowEnd + 60, kPanel) << "at full speed a second before the panel";
-}
-
-TEST(FallSlowMotionTest, AHandEditedCurveIsReportedAndTheDefaultUsed) {
-    Engine engine;
-    engine.log().set_echo(false);
-    FallSlowMotion& slow = engine.create_object("Game").add_component<FallSlowMotion>();
-    slow.slowScale = 0.0f;  // would stop the game for good
-    slow.holdSeconds = std::nanf("");
-    slow.easeOutSeconds = 1e9f;  // would hold it slowed past the panel
-    slow.Begin();
-    EXPECT_EQ(slow.slowScale, FallSlowMotion::kSlowScale);
-    EXPECT_EQ(slow.holdSeconds, FallSlowMotion::kHoldSeconds);
-    EXPECT_EQ(slow.easeOutSeconds, FallSlowMotion::kEaseOutSeconds);
-    EXPECT_EQ(slow.easeInSeconds, FallSlowMotion::kEaseInSeconds);
-    for (const char* field : {"slowScale", "holdSeconds", "easeOutSeconds"}) {
-        EXPECT_TRUE(engine.log().contains(std::string("FallSlowMotion: '") + field +
-                                          "' is out of range; the default is used"))
-            << field;
-    }
 }
 
 TEST_F(Flow, SnowStormSwitchesTheSmoke) {

@@ -281,7 +281,7 @@ TEST(RunnerPose, FallIntoAGapKeepsTumblingWithoutAShadow) {
     ASSERT_TRUE(r.pose->released());
     const glm::quat a = r.ragdoll->transform().rotation();
     const float y = r.ragdoll->transform().position().y;
-    r.run_frames(10);
+    r.run_frames(30);  // the throw's rise, in the fall's slow motion
     EXPECT_LT(r.ragdoll->transform().position().y, y) << "falling";
     EXPECT_LT(std::fabs(glm::dot(a, r.ragdoll->transform().rotation())), 0.99f) << "tumbling";
     ContactShadow::Blob blob;

@@ -7,7 +7,6 @@
 #include "engine/media/camera.hpp"
 #include "engine/ui/button.hpp"
 #include "game/economy/number_text.hpp"
-#include "game/flow/fall_slow_motion.hpp"
 #include "game/flow/game_controller.hpp"
 #include "game/ui/camera_feel.hpp"
 #include "game/ui/money_counter.hpp"
@@ -139,8 +138,6 @@ TEST(CameraFeel, PushesInAtTheLevelsPaceWhileTheFallsSlowMotionSlowsTheWorld) {
     engine.log().set_echo(false);
     GameObject& game = engine.create_object("Game");
     GameController& controller = game.add_component<GameController>();
-    FallSlowMotion& slow = game.add_component<FallSlowMotion>();
-    controller.slowMotion = &slow;
     GameObject& ragdoll = engine.create_object("Ragdoll");
     ragdoll.set_active(false);
     controller.ragdoll = &ragdoll;
