@@ -275,8 +275,9 @@ struct FallCase {
     float scale;       // the slow motion's; 1 turns it off
     int pauseAt = -1;  // the frame the settings panel opens, counted from the fall
     int pauseFrames = 0;
-    int menuAt = -1;      // the frame the player goes to the main menu
+    int menuAt = -1;      // the frame the player leaves the level: to the main menu, or ...
     bool finale = false;  // lost in the finale, whose own panel is up already
+    bool retry = false;   // ... reloading it, as Retry does
 };
 
 struct Fall {
@@ -296,7 +297,11 @@ Fall play_fall(const FallCase& c) {
         if (frame == c.pauseAt) rig.ui->ShowSettingsPanelPanel();
         if (c.pauseAt >= 0 && frame == c.pauseAt + c.pauseFrames) rig.ui->HideSettingsPanel();
         if (frame == c.menuAt) {
-            rig.ui->GoToMainMenu();
+            if (c.retry) {
+                rig.ui->Retry();
+            } else {
+                rig.ui->GoToMainMenu();
+            }
             left = true;
         }
     };
@@ -331,6 +336,7 @@ TEST(FallSlowMotionTest, SlowsTheFallAndKeepsThePanelOnItsFrameThroughAPauseAndT
         {"a long pause in the hold", kSlow, 20, 120},
         {"main menu in the hold", kSlow, -1, 0, 20},
         {"main menu while paused", kSlow, 20, 100, 30},
+        {"a reload in the hold", kSlow, -1, 0, 20, false, true},
         {"lost in the finale", kSlow, -1, 0, -1, true},
         {"a scale of 0, which would stop the game", 0.0f},
     };
