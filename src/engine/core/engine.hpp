@@ -26,6 +26,7 @@
 #include "engine/base/random.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/reflect.hpp"
+#include "engine/core/update_list.hpp"
 #include "engine/input/input.hpp"
 
 namespace fr {
@@ -190,6 +191,7 @@ private:
     void refresh_active(GameObject& o, bool parent_active);
     void activate_component(Component& c);
     void deactivate_component(Component& c);
+    void unlist(Component& c);  // switched off: out of the update walks until switched on again
     void awake_component(Component& c);
     void destroy_now(GameObject& o);
     void collect_subtree(GameObject& o, std::vector<GameObject*>& out);
@@ -198,8 +200,6 @@ private:
     void detach_root(GameObject& o);
     bool resume(RoutineEntry& r);
     void accept_wait(RoutineEntry& r);
-    template <class Call, class Skip>
-    void walk_phase(std::vector<Component*>& list, Call call, Skip skip);
     template <class T>
     const std::vector<Component*>& components_of_type() const;
     void remap_into_copy(const std::map<const Object*, Object*>& map);
@@ -229,11 +229,9 @@ private:
     mutable std::unordered_map<std::type_index, TypedComponents> typed_components_;
     std::uint64_t components_generation_ = 0;
     std::vector<GameObject*> moved_;  // watched objects whose world pose may have changed
-    // The components that update / fixed-update, each by execution order, then creation; a type whose
-    // hook turns out to be the empty base one leaves the list after its first call.
-    std::vector<Component*> updaters_;
-    std::vector<Component*> fixed_updaters_;
-    std::vector<Component*> walk_buffer_;
+    // The switched-on components that update / fixed-update.
+    UpdateList updaters_{0};
+    UpdateList fixed_updaters_{1};
     std::vector<Component*> pending_awake_;
     std::vector<Component*> pending_start_;
     std::vector<std::shared_ptr<LifeToken>> pending_destroy_;
