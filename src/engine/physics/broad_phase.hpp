@@ -115,7 +115,7 @@ private:
         }
 
     private:
-        std::array<T, 64> fixed_{};
+        std::array<T, 64> fixed_;  // left uninitialised: only pushed slots are read
         std::size_t n_ = 0;
         std::vector<T> spill_;
     };

@@ -290,7 +290,8 @@ void PhysicsWorld::fixed_step(float dt) {
 void PhysicsWorld::move_bodies(float dt) {
     // Each body moves from where it stood at the start of the step, so a parent body's move does not drag
     // a child body along.
-    std::vector<glm::vec3> start(bodies_.size());
+    std::vector<glm::vec3>& start = body_starts_;
+    start.resize(bodies_.size());
     for (std::size_t i = 0; i < bodies_.size(); ++i) start[i] = bodies_[i]->transform().position();
 
     for (std::size_t i = 0; i < bodies_.size(); ++i) {
@@ -415,13 +416,17 @@ void PhysicsWorld::dispatch(Event kind, const Pair& pair) {
     auto still_valid = [&] { return usable(pair.first.get()) && usable(pair.second.get()); };
     if (!still_valid()) return;
     auto notify = [&](Collider& self, Collider& other) {
-        std::vector<GameObject*> targets{&self.game_object()};
+        GameObject* targets[2] = {&self.game_object(), nullptr};
         if (Rigidbody* body = self.attached_rigidbody();
             body && &body->game_object() != &self.game_object()) {
-            targets.push_back(&body->game_object());
+            targets[1] = &body->game_object();
         }
         for (GameObject* target : targets) {
-            std::vector<std::shared_ptr<LifeToken>> tokens;
+            if (!target) break;
+            // Hooks may add or destroy components: they run over the list as it stood. The buffer is
+            // reused from pair to pair; dispatches never nest (only the step sends them).
+            std::vector<std::shared_ptr<LifeToken>>& tokens = hook_tokens_;
+            tokens.clear();
             for (const auto& comp : target->components()) tokens.push_back(comp->life_token());
             for (const auto& token : tokens) {
                 if (!still_valid()) return false;
