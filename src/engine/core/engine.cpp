@@ -535,6 +535,7 @@ GameObject& Engine::copy_tree(const GameObject& original, GameObject* parent,
     copy.transform_.local_position_ = original.transform_.local_position_;
     copy.transform_.local_rotation_ = original.transform_.local_rotation_;
     copy.transform_.local_scale_ = original.transform_.local_scale_;
+    copy.transform_.local_dirty_ = true;
     copy.transform_.dirty_ = true;
     for (auto& src : original.components_) {
         if (src->destroy_pending_) continue;
