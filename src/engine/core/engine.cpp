@@ -1,6 +1,7 @@
 #include "engine/core/engine.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace fr {
@@ -12,6 +13,11 @@ constexpr double kTimeEpsilon = 1e-6;
 
 bool by_order(const Component* a, const Component* b) { return runs_before(a, b); }
 }  // namespace
+
+int detail::next_service_slot() {
+    static std::atomic<int> next{0};
+    return next++;
+}
 
 Engine::Engine(EngineConfig config) : random_(config.seed) {
     if (config.make_prefs) config.prefs = config.make_prefs(log_);
@@ -32,7 +38,9 @@ Engine::~Engine() {
         if (r->handle) r->handle.destroy();
     }
     routines_.clear();
+    service_by_slot_.clear();
     services_.clear();
+    service_by_slot_.clear();  // a service's destructor may have looked another one up
     log_.set_clock(nullptr);
 }
 

@@ -47,6 +47,17 @@ public:
 
 using SceneBuilder = std::function<void(Engine&)>;
 
+namespace detail {
+int next_service_slot();
+// A small number per service type, the same in every engine of the process: where an engine keeps
+// its pointer to that service, so a look-up costs an index, not a scan comparing type names.
+template <class T>
+int service_slot() {
+    static const int slot = next_service_slot();
+    return slot;
+}
+}  // namespace detail
+
 struct EngineConfig {
     std::uint64_t seed = 1;
     std::unique_ptr<PrefsBackend> prefs;  // memory-only when empty
@@ -241,7 +252,8 @@ private:
     RoutineId next_routine_id_ = 1;
     std::vector<DelayedCall> delayed_;
 
-    std::vector<std::pair<std::type_index, std::unique_ptr<EngineService>>> services_;
+    std::vector<std::pair<std::type_index, std::unique_ptr<EngineService>>> services_;  // creation order
+    mutable std::vector<EngineService*> service_by_slot_;  // see detail::service_slot
 
     std::vector<SceneBuilder> scenes_;
     int scene_index_ = -1;
@@ -271,8 +283,13 @@ T& Engine::service() {
 
 template <class T>
 T* Engine::find_service() const {
+    const auto slot = static_cast<std::size_t>(detail::service_slot<T>());
+    if (slot < service_by_slot_.size() && service_by_slot_[slot]) return static_cast<T*>(service_by_slot_[slot]);
     for (auto& [type, s] : services_) {
-        if (type == std::type_index(typeid(T))) return static_cast<T*>(s.get());
+        if (type != std::type_index(typeid(T))) continue;
+        if (slot >= service_by_slot_.size()) service_by_slot_.resize(slot + 1, nullptr);
+        service_by_slot_[slot] = s.get();
+        return static_cast<T*>(s.get());
     }
     return nullptr;
 }
