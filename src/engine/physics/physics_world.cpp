@@ -394,8 +394,8 @@ void PhysicsWorld::update_pairs() {
     std::sort(next_pairs_.begin(), next_pairs_.end(), key_less);
 
     // Merge the old and the new sorted lists into one ordered list of events.
-    std::vector<std::pair<Event, Pair>> events;
-    events.reserve(next_pairs_.size() + pairs_.size());
+    std::vector<std::pair<Event, Pair>>& events = events_;
+    events.clear();
     std::size_t i = 0, j = 0;
     while (i < pairs_.size() || j < next_pairs_.size()) {
         if (j == next_pairs_.size() || (i < pairs_.size() && key_less(pairs_[i], next_pairs_[j]))) {
@@ -410,6 +410,7 @@ void PhysicsWorld::update_pairs() {
     pairs_.swap(next_pairs_);
     // Hooks may disable colliders (which drops their pairs at once) or add new ones; work from the copy.
     for (const auto& [kind, pair] : events) dispatch(kind, pair);
+    events.clear();  // let go of the colliders' handles
 }
 
 void PhysicsWorld::dispatch(Event kind, const Pair& pair) {
