@@ -206,7 +206,9 @@ bool AabbTree::check() const {
         if (c1.parent != i || c2.parent != i) return false;
         if (n.height != 1 + std::max(c1.height, c2.height)) return false;
         if (std::abs(c1.height - c2.height) > 1) return false;
-        if (!n.box.contains(c1.box) || !n.box.contains(c2.box)) return false;
+        // Exactly its children's box, to the bit: a refit that stopped too early leaves a stale one.
+        const Aabb tight = c1.box.merged(c2.box);
+        if (std::memcmp(&n.box, &tight, sizeof tight) != 0) return false;
         stack.push_back(n.child1);
         stack.push_back(n.child2);
     }
