@@ -9,6 +9,7 @@
 // static describe(TypeBuilder<Type>&); see reflect.hpp. The description drives the scene loader and copies.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "engine/core/object.hpp"
@@ -66,6 +67,7 @@ public:
 private:
     friend class Engine;
     friend class GameObject;
+    friend class UpdateList;
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -78,7 +80,7 @@ private:
     mutable bool order_known_ = false;
     bool no_update_ = false;
     bool no_fixed_update_ = false;
-    bool listed_ = false;  // in the engine's update lists
+    std::uint8_t list_marks_[2] = {0, 0};  // in the engine's update lists (see UpdateList)
 };
 
 #define FR_COMPONENT(Type)                                                             \

@@ -1,6 +1,7 @@
 #include "engine/core/engine.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace fr {
@@ -10,12 +11,13 @@ namespace {
 // of 1.5 s.
 constexpr double kTimeEpsilon = 1e-6;
 
-bool by_order(const Component* a, const Component* b) {
-    const int oa = a->execution_order(), ob = b->execution_order();
-    if (oa != ob) return oa < ob;
-    return a->instance_id() < b->instance_id();
-}
+bool by_order(const Component* a, const Component* b) { return runs_before(a, b); }
 }  // namespace
+
+int detail::next_service_slot() {
+    static std::atomic<int> next{0};
+    return next++;
+}
 
 Engine::Engine(EngineConfig config) : random_(config.seed) {
     if (config.make_prefs) config.prefs = config.make_prefs(log_);
@@ -36,7 +38,9 @@ Engine::~Engine() {
         if (r->handle) r->handle.destroy();
     }
     routines_.clear();
+    service_by_slot_.clear();
     services_.clear();
+    service_by_slot_.clear();  // a service's destructor may have looked another one up
     log_.set_clock(nullptr);
 }
 
@@ -103,33 +107,13 @@ void Engine::flush_starts() {
     }
 }
 
-// Walks one of the two phase lists over a copy (hooks may add or remove components meanwhile), then drops
-// the components whose type turned out to have no work in that phase.
-template <class Call, class Skip>
-void Engine::walk_phase(std::vector<Component*>& list, Call call, Skip skip) {
-    walk_buffer_.assign(list.begin(), list.end());
-    bool prune = false;
-    for (Component* c : walk_buffer_) {
-        if (skip(c)) {
-            prune = true;
-            continue;
-        }
-        if (c->started_ && !c->destroy_pending_ && c->is_active_and_enabled()) {
-            call(c);
-            prune = prune || skip(c);
-        }
-    }
-    if (prune) std::erase_if(list, skip);
-}
-
 void Engine::run_fixed_steps() {
     fixed_accumulator_ += delta_;
     while (fixed_accumulator_ + kTimeEpsilon >= kFixedStep) {
         fixed_accumulator_ -= kFixedStep;
         in_fixed_step_ = true;
-        walk_phase(
-            fixed_updaters_, [](Component* c) { c->fixed_update(); },
-            [](const Component* c) { return c->no_fixed_update_; });
+        fixed_updaters_.walk([](Component* c) { c->fixed_update(); },
+                             [](const Component* c) { return c->no_fixed_update_; });
         for_each_service([&](EngineService& s) { s.fixed_step(kFixedStep); });
         in_fixed_step_ = false;
     }
@@ -137,8 +121,7 @@ void Engine::run_fixed_steps() {
 }
 
 void Engine::run_updates() {
-    walk_phase(
-        updaters_, [](Component* c) { c->update(); }, [](const Component* c) { return c->no_update_; });
+    updaters_.walk([](Component* c) { c->update(); }, [](const Component* c) { return c->no_update_; });
 }
 
 // ---------------------------------------------------------------- routines
@@ -322,13 +305,8 @@ void Engine::end_batch() {
 }
 
 void Engine::activate_component(Component& c) {
-    if (!c.listed_) {
-        // Listed for the per-frame walks once first enabled, so templates that never wake cost nothing.
-        c.listed_ = true;
-        updaters_.insert(std::upper_bound(updaters_.begin(), updaters_.end(), &c, by_order), &c);
-        fixed_updaters_.insert(std::upper_bound(fixed_updaters_.begin(), fixed_updaters_.end(), &c, by_order),
-                               &c);
-    }
+    if (!c.no_update_) updaters_.add(c);
+    if (!c.no_fixed_update_) fixed_updaters_.add(c);
     c.enable_called_ = true;
     c.on_enable();
     if (!c.started_ && !c.start_queued_) {
@@ -337,9 +315,15 @@ void Engine::activate_component(Component& c) {
     }
 }
 
+void Engine::unlist(Component& c) {
+    updaters_.remove(c);
+    fixed_updaters_.remove(c);
+}
+
 void Engine::deactivate_component(Component& c) {
     if (!c.enable_called_) return;
     c.enable_called_ = false;
+    unlist(c);
     stop_routines_of(c);
     c.on_disable();
 }
@@ -350,6 +334,7 @@ void Engine::on_enabled_changed(Component& c) {
         activate_component(c);
     } else if (!c.enabled_ && c.enable_called_) {
         c.enable_called_ = false;
+        unlist(c);
         c.on_disable();  // a disabled component keeps its routines, as a deactivated object does not
     }
 }
@@ -450,8 +435,8 @@ void Engine::destroy_now(GameObject& root) {
         for (auto& c : o->components_) c->dying_ = true;
     }
     std::erase_if(components_, [](Component* c) { return c->dying_; });
-    std::erase_if(updaters_, [](Component* c) { return c->dying_; });
-    std::erase_if(fixed_updaters_, [](Component* c) { return c->dying_; });
+    updaters_.forget_dying();
+    fixed_updaters_.forget_dying();
     std::erase_if(pending_start_, [](Component* c) { return c->dying_; });
     std::erase_if(pending_awake_, [](Component* c) { return c->dying_; });
     ++components_generation_;
@@ -501,8 +486,8 @@ void Engine::destroy_component_now(Component& c) {
         if (r->owner == &c) r->dead = true;
     }
     std::erase(components_, &c);
-    std::erase(updaters_, &c);
-    std::erase(fixed_updaters_, &c);
+    updaters_.forget(c);
+    fixed_updaters_.forget(c);
     std::erase(pending_start_, &c);
     std::erase(pending_awake_, &c);
     ++components_generation_;
@@ -558,6 +543,7 @@ GameObject& Engine::copy_tree(const GameObject& original, GameObject* parent,
     copy.transform_.local_position_ = original.transform_.local_position_;
     copy.transform_.local_rotation_ = original.transform_.local_rotation_;
     copy.transform_.local_scale_ = original.transform_.local_scale_;
+    copy.transform_.local_dirty_ = true;
     copy.transform_.dirty_ = true;
     for (auto& src : original.components_) {
         if (src->destroy_pending_) continue;

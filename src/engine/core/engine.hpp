@@ -26,6 +26,7 @@
 #include "engine/base/random.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/reflect.hpp"
+#include "engine/core/update_list.hpp"
 #include "engine/input/input.hpp"
 
 namespace fr {
@@ -45,6 +46,17 @@ public:
 };
 
 using SceneBuilder = std::function<void(Engine&)>;
+
+namespace detail {
+int next_service_slot();
+// A small number per service type, the same in every engine of the process: where an engine keeps
+// its pointer to that service, so a look-up costs an index, not a scan comparing type names.
+template <class T>
+int service_slot() {
+    static const int slot = next_service_slot();
+    return slot;
+}
+}  // namespace detail
 
 struct EngineConfig {
     std::uint64_t seed = 1;
@@ -190,6 +202,7 @@ private:
     void refresh_active(GameObject& o, bool parent_active);
     void activate_component(Component& c);
     void deactivate_component(Component& c);
+    void unlist(Component& c);  // switched off: out of the update walks until switched on again
     void awake_component(Component& c);
     void destroy_now(GameObject& o);
     void collect_subtree(GameObject& o, std::vector<GameObject*>& out);
@@ -198,8 +211,6 @@ private:
     void detach_root(GameObject& o);
     bool resume(RoutineEntry& r);
     void accept_wait(RoutineEntry& r);
-    template <class Call, class Skip>
-    void walk_phase(std::vector<Component*>& list, Call call, Skip skip);
     template <class T>
     const std::vector<Component*>& components_of_type() const;
     void remap_into_copy(const std::map<const Object*, Object*>& map);
@@ -229,11 +240,9 @@ private:
     mutable std::unordered_map<std::type_index, TypedComponents> typed_components_;
     std::uint64_t components_generation_ = 0;
     std::vector<GameObject*> moved_;  // watched objects whose world pose may have changed
-    // The components that update / fixed-update, each by execution order, then creation; a type whose
-    // hook turns out to be the empty base one leaves the list after its first call.
-    std::vector<Component*> updaters_;
-    std::vector<Component*> fixed_updaters_;
-    std::vector<Component*> walk_buffer_;
+    // The switched-on components that update / fixed-update.
+    UpdateList updaters_{0};
+    UpdateList fixed_updaters_{1};
     std::vector<Component*> pending_awake_;
     std::vector<Component*> pending_start_;
     std::vector<std::shared_ptr<LifeToken>> pending_destroy_;
@@ -243,7 +252,8 @@ private:
     RoutineId next_routine_id_ = 1;
     std::vector<DelayedCall> delayed_;
 
-    std::vector<std::pair<std::type_index, std::unique_ptr<EngineService>>> services_;
+    std::vector<std::pair<std::type_index, std::unique_ptr<EngineService>>> services_;  // creation order
+    mutable std::vector<EngineService*> service_by_slot_;  // see detail::service_slot
 
     std::vector<SceneBuilder> scenes_;
     int scene_index_ = -1;
@@ -273,8 +283,13 @@ T& Engine::service() {
 
 template <class T>
 T* Engine::find_service() const {
+    const auto slot = static_cast<std::size_t>(detail::service_slot<T>());
+    if (slot < service_by_slot_.size() && service_by_slot_[slot]) return static_cast<T*>(service_by_slot_[slot]);
     for (auto& [type, s] : services_) {
-        if (type == std::type_index(typeid(T))) return static_cast<T*>(s.get());
+        if (type != std::type_index(typeid(T))) continue;
+        if (slot >= service_by_slot_.size()) service_by_slot_.resize(slot + 1, nullptr);
+        service_by_slot_[slot] = s.get();
+        return static_cast<T*>(s.get());
     }
     return nullptr;
 }

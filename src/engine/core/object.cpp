@@ -56,17 +56,20 @@ glm::vec3 quat_to_euler(glm::quat q) {
 
 void Transform::set_local_position(glm::vec3 p) {
     local_position_ = p;
+    local_dirty_ = true;
     mark_moved();
 }
 
 void Transform::set_local_rotation(glm::quat q) {
     const float len = glm::length(q);
     local_rotation_ = (len > 1e-12f && std::isfinite(len)) ? q / len : glm::quat(1, 0, 0, 0);
+    local_dirty_ = true;
     mark_dirty();
 }
 
 void Transform::set_local_scale(glm::vec3 s) {
     local_scale_ = s;
+    local_dirty_ = true;
     mark_moved();
 }
 
@@ -87,8 +90,13 @@ void Transform::mark_dirty() {
 
 void Transform::refresh() const {
     if (!dirty_) return;
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), local_position_) * glm::mat4_cast(local_rotation_) *
-                      glm::scale(glm::mat4(1.0f), local_scale_);
+    // A parent's move leaves the local matrix as it was: only the product below is worked out again.
+    if (local_dirty_) {
+        local_ = glm::translate(glm::mat4(1.0f), local_position_) * glm::mat4_cast(local_rotation_) *
+                 glm::scale(glm::mat4(1.0f), local_scale_);
+        local_dirty_ = false;
+    }
+    const glm::mat4& local = local_;
     if (const GameObject* p = owner_->parent_) {
         const Transform& pt = p->transform_;
         pt.refresh();

@@ -110,6 +110,8 @@ private:
     std::uint32_t placement_ = 0;
 
     mutable bool dirty_ = true;
+    mutable bool local_dirty_ = true;  // local_ no longer matches the local pose
+    mutable glm::mat4 local_{1.0f};
     mutable glm::mat4 world_{1.0f};
     mutable glm::vec3 world_position_{0.0f};
     mutable glm::quat world_rotation_{1, 0, 0, 0};

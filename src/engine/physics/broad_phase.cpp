@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace fr::physics {
 
@@ -126,12 +127,19 @@ void AabbTree::remove_leaf(int leaf) {
     at(leaf).parent = kNull;
 }
 
+// Above the first node, stops at a node that comes out as it was (same box to the bit, same height, not
+// turned): every node higher up would too, as the tree off the changed path is balanced already. (The
+// first node may be new, so it never stops the walk.)
 void AabbTree::refit_upwards(int node) {
     for (int i = node; i != kNull; i = at(i).parent) {
+        const int was = i;
         i = balance(i);
         Node& n = at(i);
+        const Aabb box = n.box;
+        const int height = n.height;
         n.height = 1 + std::max(at(n.child1).height, at(n.child2).height);
         n.box = at(n.child1).box.merged(at(n.child2).box);
+        if (was != node && i == was && n.height == height && std::memcmp(&n.box, &box, sizeof box) == 0) return;
     }
 }
 
@@ -198,7 +206,9 @@ bool AabbTree::check() const {
         if (c1.parent != i || c2.parent != i) return false;
         if (n.height != 1 + std::max(c1.height, c2.height)) return false;
         if (std::abs(c1.height - c2.height) > 1) return false;
-        if (!n.box.contains(c1.box) || !n.box.contains(c2.box)) return false;
+        // Exactly its children's box, to the bit: a refit that stopped too early leaves a stale one.
+        const Aabb tight = c1.box.merged(c2.box);
+        if (std::memcmp(&n.box, &tight, sizeof tight) != 0) return false;
         stack.push_back(n.child1);
         stack.push_back(n.child2);
     }

@@ -70,7 +70,7 @@ public:
     const Aabb& fat_bounds(int proxy) const { return nodes_[static_cast<std::size_t>(proxy)].box; }
     std::size_t size() const { return leaves_; }
     int height() const { return root_ == kNull ? 0 : nodes_[static_cast<std::size_t>(root_)].height; }
-    // Checks parent links, heights and enclosing boxes; for tests.
+    // Checks parent links, heights and that each box is exactly its children's; for tests.
     bool check() const;
 
     // fn(proxy) for every proxy whose fat box meets `box`; fn returns false to stop.
@@ -115,7 +115,7 @@ private:
         }
 
     private:
-        std::array<T, 64> fixed_{};
+        std::array<T, 64> fixed_;  // left uninitialised: only pushed slots are read
         std::size_t n_ = 0;
         std::vector<T> spill_;
     };

@@ -290,7 +290,8 @@ void PhysicsWorld::fixed_step(float dt) {
 void PhysicsWorld::move_bodies(float dt) {
     // Each body moves from where it stood at the start of the step, so a parent body's move does not drag
     // a child body along.
-    std::vector<glm::vec3> start(bodies_.size());
+    std::vector<glm::vec3>& start = body_starts_;
+    start.resize(bodies_.size());
     for (std::size_t i = 0; i < bodies_.size(); ++i) start[i] = bodies_[i]->transform().position();
 
     for (std::size_t i = 0; i < bodies_.size(); ++i) {
@@ -393,8 +394,8 @@ void PhysicsWorld::update_pairs() {
     std::sort(next_pairs_.begin(), next_pairs_.end(), key_less);
 
     // Merge the old and the new sorted lists into one ordered list of events.
-    std::vector<std::pair<Event, Pair>> events;
-    events.reserve(next_pairs_.size() + pairs_.size());
+    std::vector<std::pair<Event, Pair>>& events = events_;
+    events.clear();
     std::size_t i = 0, j = 0;
     while (i < pairs_.size() || j < next_pairs_.size()) {
         if (j == next_pairs_.size() || (i < pairs_.size() && key_less(pairs_[i], next_pairs_[j]))) {
@@ -409,19 +410,24 @@ void PhysicsWorld::update_pairs() {
     pairs_.swap(next_pairs_);
     // Hooks may disable colliders (which drops their pairs at once) or add new ones; work from the copy.
     for (const auto& [kind, pair] : events) dispatch(kind, pair);
+    events.clear();  // let go of the colliders' handles
 }
 
 void PhysicsWorld::dispatch(Event kind, const Pair& pair) {
     auto still_valid = [&] { return usable(pair.first.get()) && usable(pair.second.get()); };
     if (!still_valid()) return;
     auto notify = [&](Collider& self, Collider& other) {
-        std::vector<GameObject*> targets{&self.game_object()};
+        GameObject* targets[2] = {&self.game_object(), nullptr};
         if (Rigidbody* body = self.attached_rigidbody();
             body && &body->game_object() != &self.game_object()) {
-            targets.push_back(&body->game_object());
+            targets[1] = &body->game_object();
         }
         for (GameObject* target : targets) {
-            std::vector<std::shared_ptr<LifeToken>> tokens;
+            if (!target) break;
+            // Hooks may add or destroy components: they run over the list as it stood. The buffer is
+            // reused from pair to pair; dispatches never nest (only the step sends them).
+            std::vector<std::shared_ptr<LifeToken>>& tokens = hook_tokens_;
+            tokens.clear();
             for (const auto& comp : target->components()) tokens.push_back(comp->life_token());
             for (const auto& token : tokens) {
                 if (!still_valid()) return false;

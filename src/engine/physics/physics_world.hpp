@@ -149,6 +149,9 @@ private:
     // Scratch buffers reused each step.
     std::vector<Pair> next_pairs_;
     std::vector<int> candidates_;
+    std::vector<std::pair<Event, Pair>> events_;  // update_pairs(): this step's hooks, in order
+    std::vector<glm::vec3> body_starts_;
+    std::vector<std::shared_ptr<LifeToken>> hook_tokens_;
 };
 
 }  // namespace fr

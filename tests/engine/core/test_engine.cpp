@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/engine.hpp"
 #include "test_components.hpp"
 
@@ -247,6 +249,64 @@ TEST_F(EngineTest, UpdatesRunInExecutionOrderThenCreationOrder) {
     journal().clear();
     run(1);
     EXPECT_EQ(journal(), (std::vector<std::string>{"B", "D", "a", "c"}));
+}
+
+// Switches others on and off from its own update, once.
+class SwitchTick : public Tick {
+    FR_COMPONENT(SwitchTick)
+public:
+    std::vector<std::function<void()>> switches;
+    void update() override {
+        Tick::update();
+        for (auto& s : switches) s();
+        switches.clear();
+    }
+};
+FR_DEFINE_COMPONENT(SwitchTick) { type.name("SwitchTick"); }
+
+TEST_F(EngineTest, ComponentsSwitchedDuringAnUpdateWalkKeepTheirTurn) {
+    // Switched on after the switcher's turn: called in the same frame; before it: from the next frame;
+    // switched off ahead of its turn: not called. Whether by the object or by the component.
+    std::vector<Tick*> ticks;
+    auto make = [&](std::string label, bool switcher = false) -> GameObject& {
+        auto& o = engine.create_object(label);
+        Tick& t = switcher ? o.add_component<SwitchTick>() : o.add_component<Tick>();
+        t.label = std::move(label);
+        ticks.push_back(&t);
+        return o;
+    };
+    GameObject& a = make("a");
+    GameObject& s = make("s", true);
+    make("b");
+    GameObject& c = make("c");
+    GameObject& d = make("d");
+    GameObject& e = make("e");
+    run(1);  // all started
+    a.set_active(false);
+    ticks[3]->set_enabled(false);  // c
+    e.set_active(false);
+    run(1);
+    auto& switches = s.get_component<SwitchTick>()->switches;
+    switches.push_back([&] { a.set_active(true); });
+    switches.push_back([&] { ticks[3]->set_enabled(true); });
+    switches.push_back([&] { ticks[2]->set_enabled(false); });  // b
+    switches.push_back([&] { d.set_active(false); });
+    switches.push_back([&] {
+        e.set_active(true);
+        e.set_active(false);
+        e.set_active(true);  // on, off and on again: called once
+    });
+    journal().clear();
+    run(1);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"s", "c", "e"}));
+    journal().clear();
+    run(1);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"a", "s", "c", "e"}));
+    c.set_active(false);
+    c.set_active(true);  // back at its place in the order
+    journal().clear();
+    run(1);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"a", "s", "c", "e"}));
 }
 
 // A hook that creates services while the engine walks its service list.

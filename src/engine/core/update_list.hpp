@@ -1,0 +1,79 @@
+// UpdateList: the components one per-frame phase calls (update, or fixed_update), by execution order, then
+// creation.
+//
+// Only components that are enabled on an active object are listed: a scene full of switched-off objects
+// (pieces' spare parts, hidden panels) costs nothing per frame. A component leaves when it is disabled and
+// comes back at its place in the order when it is enabled again. A walk calls a copy of the list, so hooks
+// may switch components on and off meanwhile; one switched on during a walk that sorts after the component
+// being called is called in that same walk, just as if it had been listed all along. A type whose hook
+// turns out to be the empty base one leaves for good after its first call.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/component.hpp"
+
+namespace fr {
+
+// The order of every per-frame walk: execution order, then creation.
+inline bool runs_before(const Component* a, const Component* b) {
+    const int oa = a->execution_order(), ob = b->execution_order();
+    if (oa != ob) return oa < ob;
+    return a->instance_id() < b->instance_id();
+}
+
+class UpdateList {
+public:
+    // `slot` picks which of the component's two list marks this list uses.
+    explicit UpdateList(int slot) : slot_(slot) {}
+
+    void add(Component& c);     // when it is switched on
+    void remove(Component& c);  // when it is switched off
+    void forget(Component& c);  // when it is destroyed
+    void forget_dying();        // the components being destroyed now leave
+
+    // call(c) for every listed component that has started, is not waiting for destruction and is still
+    // enabled on an active object when its turn comes. `done(c)` says the component never needs the
+    // phase again.
+    template <class Call, class Done>
+    void walk(Call call, Done done);
+
+private:
+    enum Mark : std::uint8_t { Absent = 0, Live, Stale };  // Stale: still in items_, switched off
+    std::uint8_t& mark(Component& c) const { return c.list_marks_[slot_]; }
+    void drop_unlisted();
+    void drop_done(bool (*done)(const Component*));
+
+    int slot_;
+    std::vector<Component*> items_;   // sorted; Live and Stale entries
+    std::vector<Component*> walked_;  // the copy a walk goes through
+    std::size_t cursor_ = 0;          // index in walked_ of the component being called
+    bool walking_ = false;
+};
+
+template <class Call, class Done>
+void UpdateList::walk(Call call, Done done) {
+    drop_unlisted();
+    walked_.assign(items_.begin(), items_.end());
+    bool finished = false;
+    walking_ = true;
+    for (cursor_ = 0; cursor_ < walked_.size(); ++cursor_) {
+        Component* c = walked_[cursor_];
+        if (!c) continue;  // destroyed meanwhile
+        if (done(c)) {
+            finished = true;
+            continue;
+        }
+        if (c->started_ && !c->destroy_pending_ && c->is_active_and_enabled()) {
+            call(c);
+            finished = finished || done(c);
+        }
+    }
+    walking_ = false;
+    if (finished) drop_done(+done);
+}
+
+}  // namespace fr
