@@ -107,14 +107,19 @@ void Engine::flush_starts() {
     }
 }
 
+void Engine::set_fixed_step(float s) {
+    // NaN falls to the full step.
+    fixed_step_ = s >= kFixedStep / 8 ? std::min(s, kFixedStep) : (s > 0 ? kFixedStep / 8 : kFixedStep);
+}
+
 void Engine::run_fixed_steps() {
     fixed_accumulator_ += delta_;
-    while (fixed_accumulator_ + kTimeEpsilon >= kFixedStep) {
-        fixed_accumulator_ -= kFixedStep;
+    while (fixed_accumulator_ + kTimeEpsilon >= fixed_step_) {
+        fixed_accumulator_ -= fixed_step_;
         in_fixed_step_ = true;
         fixed_updaters_.walk([](Component* c) { c->fixed_update(); },
                              [](const Component* c) { return c->no_fixed_update_; });
-        for_each_service([&](EngineService& s) { s.fixed_step(kFixedStep); });
+        for_each_service([&](EngineService& s) { s.fixed_step(fixed_step_); });
         in_fixed_step_ = false;
     }
     if (fixed_accumulator_ < 0) fixed_accumulator_ = 0;

@@ -95,9 +95,12 @@ public:
     // --- time
     double time() const { return time_; }               // scaled, since start, kept across scene loads
     double unscaled_time() const { return unscaled_time_; }
-    float delta_time() const { return in_fixed_step_ ? kFixedStep : delta_; }
+    float delta_time() const { return in_fixed_step_ ? fixed_step_ : delta_; }
     float unscaled_delta_time() const { return unscaled_delta_; }
-    float fixed_delta_time() const { return kFixedStep; }
+    float fixed_delta_time() const { return fixed_step_; }
+    // The physics step in scaled seconds, kFixedStep unless a slow motion shortens it so the world still
+    // steps as often per real second and moves every frame. Kept within [kFixedStep / 8, kFixedStep].
+    void set_fixed_step(float s);
     float time_scale() const { return time_scale_; }
     void set_time_scale(float s) { time_scale_ = s < 0 ? 0 : s; }
     int frame_count() const { return frame_count_; }
@@ -264,6 +267,7 @@ private:
     bool presenting_ = true;
 
     double time_ = 0, unscaled_time_ = 0, fixed_accumulator_ = 0;
+    float fixed_step_ = kFixedStep;
     float delta_ = 0, unscaled_delta_ = 0, time_scale_ = 1;
     int frame_count_ = 0;
     glm::ivec2 screen_size_{720, 1280};

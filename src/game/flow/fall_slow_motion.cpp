@@ -64,6 +64,8 @@ void FallSlowMotion::Step(Engine& engine) {
     }
     applied_ = ScaleAt(t_);
     engine.set_time_scale(applied_);
+    // The physics step shrinks with the scale: the falling body still moves every frame, not every third.
+    engine.set_fixed_step(Engine::kFixedStep * applied_);
 }
 
 void FallSlowMotion::Release(Engine& engine) {
@@ -71,6 +73,7 @@ void FallSlowMotion::Release(Engine& engine) {
     t_ = -1.0f;
     // Back to full speed, unless a pause holds the scale now: it keeps its 0 and its owner lets go.
     if (engine.time_scale() > 0.0f) engine.set_time_scale(1.0f);
+    engine.set_fixed_step(Engine::kFixedStep);
     applied_ = 1.0f;
 }
 

@@ -1,7 +1,8 @@
 // FallSlowMotion: the short slow motion as the runner goes down. The game controller owns one and starts
 // it when the body goes limp; the game's time scale then eases from 1 down to slowScale, holds, and eases
 // back to 1, all within a second or so and well before the lost panel. It is game time, so the ragdoll's
-// physics and everything else in the world slows with it, headless too.
+// physics and everything else in the world slows with it, headless too. The physics step shrinks with the
+// scale, so the body still moves on as many frames as at full speed.
 //
 // The level's clock: the game-over sequence's waits and the camera's push run on scaled time plus what
 // the slowed frames have not counted (owed()), so the slow motion costs them no frames: the lost panel

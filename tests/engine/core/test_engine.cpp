@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "engine/core/engine.hpp"
@@ -348,6 +349,26 @@ TEST_F(EngineTest, PhysicsStepsFollowScaledTimeAndLongFramesAreCapped) {
         EXPECT_NEAR(engine.unscaled_time() - before_unscaled, capped, 1e-6);
         EXPECT_NEAR(engine.time() - before, capped * c.scale, 1e-6);
     }
+}
+
+TEST_F(EngineTest, AShorterPhysicsStepKeepsTheStepsPerRealSecondInSlowMotion) {
+    auto& rec = engine.create_object("r").add_component<Recorder>();
+    run(1, 0.0f);
+    struct Case {
+        float asked;
+        float step;
+    };
+    for (const Case& c : {Case{0.007f, 0.007f}, Case{1.0f, Engine::kFixedStep}, Case{0.0f, Engine::kFixedStep},
+                          Case{std::nanf(""), Engine::kFixedStep}, Case{1e-6f, Engine::kFixedStep / 8}}) {
+        engine.set_fixed_step(c.asked);
+        EXPECT_FLOAT_EQ(engine.fixed_delta_time(), c.step) << "asked " << c.asked;
+    }
+    // A third of the speed with a third of the step: as many steps a second of frames as at full speed.
+    engine.set_time_scale(1.0f / 3.0f);
+    engine.set_fixed_step(Engine::kFixedStep / 3.0f);
+    rec.fixed_updates = 0;
+    for (int i = 0; i < 60; ++i) engine.frame(1.0f / 60.0f);
+    EXPECT_NEAR(rec.fixed_updates, 50, 1);
 }
 
 }  // namespace

@@ -285,6 +285,7 @@ struct Fall {
     int panel = -1;
     float lowest = 1.0f;
     int lowestAt = -1;
+    int stepsOffScale = 0;  // frames whose physics step was not the full step times the scale
 };
 
 Fall play_fall(const FallCase& c) {
@@ -312,6 +313,8 @@ Fall play_fall(const FallCase& c) {
         engine.frame(1.0f / 60.0f);
         const float scale = engine.time_scale();
         fall.scales.push_back(scale);
+        if (scale > 0.0f && std::fabs(engine.fixed_delta_time() - Engine::kFixedStep * scale) > 1e-7f)
+            ++fall.stepsOffScale;
         if (scale > 0.0f && scale < fall.lowest) {
             fall.lowest = scale;
             fall.lowestAt = frame;
@@ -344,6 +347,7 @@ TEST(FallSlowMotionTest, SlowsTheFallAndKeepsThePanelOnItsFrameThroughAPauseAndT
         SCOPED_TRACE(c.name);
         const Fall fall = play_fall(c);
         const bool paused = c.pauseAt >= 0;
+        EXPECT_EQ(fall.stepsOffScale, 0) << "the physics step follows the scale, back to full after";
         if (c.menuAt >= 0) {
             for (std::size_t f = static_cast<std::size_t>(c.menuAt); f < fall.scales.size(); ++f)
                 ASSERT_EQ(fall.scales[f], 1.0f) << "frame " << f;
