@@ -40,6 +40,11 @@ bool is_round(MeshShape shape) {
     return shape == MeshShape::Sphere || shape == MeshShape::Cylinder || shape == MeshShape::Capsule;
 }
 
+// Shapes without an open side: seen from outside, only their front faces show.
+bool is_closed(MeshShape shape) {
+    return shape == MeshShape::Box || is_round(shape);
+}
+
 }  // namespace
 
 CameraBlend::Pose CameraBlend::step(std::uint64_t live_id, const Pose& target, float real_dt) {
@@ -175,6 +180,7 @@ void ScenePass::upload_meshes() {
             glVertexAttribDivisor(2 + i, 1);
         }
         meshes_[key] = g;
+        bound_radius_[static_cast<int>(key.shape)] = g.radius;
     }
     glBindVertexArray(0);
 }
@@ -289,8 +295,7 @@ void ScenePass::set_light(const SceneIndex& scene) {
 void ScenePass::collect_renderers(const SceneIndex& scene) {
     // Most renderers share a handful of materials, and nothing writes one while the frame is drawn.
     looks_.clear();
-    float bound_radius[static_cast<int>(MeshShape::Named) + 1] = {};
-    for (const MeshKey key : mesh_keys()) bound_radius[static_cast<int>(key.shape)] = meshes_.at(key).radius;
+    const float* bound_radius = bound_radius_;
     for (Renderer* r : scene.renderers) {
         MeshShape shape = r->shape();
         if (shape == MeshShape::None) continue;
@@ -377,7 +382,8 @@ bool ScenePass::Sight::blocked(glm::vec3 centre, float radius, const glm::mat4& 
 }
 
 void ScenePass::collect_particles(const SceneIndex& scene) {
-    std::vector<ParticlePiece> pieces;
+    std::vector<ParticlePiece>& pieces = pieces_;
+    pieces.clear();
     for (ParticleEffect* p : scene.particles) {
         if (!p->is_playing()) continue;
         ParticleEmitter e;
@@ -390,12 +396,17 @@ void ScenePass::collect_particles(const SceneIndex& scene) {
         e.seed = p->instance_id();
         emit_particles(e, pieces);
     }
-    // Pieces fade out through their alpha.
+    // Pieces fade out through their alpha. A burst flies out of the view in bits: what is wholly outside
+    // it would only cost the rasteriser's set-up.
+    std::size_t drawn = 0;
     for (const auto& piece : pieces) {
+        const float bound = bound_radius_[static_cast<int>(piece.shape)] * max_scale(piece.model);
+        if (!sees(glm::vec3(piece.model[3]), bound)) continue;
         add(piece.color.a < 0.999f ? kBlended : kParticles, piece.shape, piece.model, piece.color,
             {0, 0, 0, 0.6f});
+        ++drawn;
     }
-    stats_.particles = pieces.size();
+    stats_.particles = drawn;
 }
 
 void ScenePass::pack_instances() {
@@ -464,6 +475,15 @@ void ScenePass::draw_list(List list, const Program& program) {
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
     for (const Batch& b : batches_[list]) {
         const Gpu& g = meshes_.at(b.mesh);
+        // Opaque particles draw two-sided for the flat ones; a closed shape's back faces are hidden behind
+        // its front ones under the depth test, so they are culled before the rasteriser sets them up.
+        if (list == kParticles) {
+            if (is_closed(b.mesh.shape)) {
+                glEnable(GL_CULL_FACE);
+            } else {
+                glDisable(GL_CULL_FACE);
+            }
+        }
         glBindVertexArray(g.vao);
         // ES 3 has no base instance: the run's start goes into the attribute offsets.
         const std::size_t base = b.first * sizeof(Instance);
@@ -480,6 +500,7 @@ void ScenePass::draw_list(List list, const Program& program) {
         ++stats_.draw_calls;
         stats_.triangles += static_cast<std::size_t>(g.index_count / 3) * b.count;
     }
+    if (list == kParticles) glDisable(GL_CULL_FACE);
 }
 
 void ScenePass::draw_sky() {
@@ -529,6 +550,7 @@ void ScenePass::draw_lists(const SceneIndex& scene) {
     view.right = lighting_.right;
     view.fog_color = lighting_.fog_color;
     view.fog = {kFogStart, kFogEnd};
+    view.frustum = frustum_;
     stats_.labels = labels_.draw(scene.labels, view);
     if (stats_.labels) ++stats_.draw_calls;
     draw_list(kBlended, plain_);

@@ -44,6 +44,7 @@
 #include "render/gl.hpp"
 #include "render/material_look.hpp"
 #include "render/meshes.hpp"
+#include "render/particles.hpp"
 #include "render/world_labels.hpp"
 
 namespace fr {
@@ -183,6 +184,8 @@ private:
     Shapes lists_[kLists];
     std::vector<Batch> batches_[kLists];
     std::vector<Instance> instances_;                          // this frame's, in buffer order
+    std::vector<ParticlePiece> pieces_;                        // this frame's particles
+    float bound_radius_[static_cast<int>(MeshShape::Named) + 1] = {};  // of each shape's mesh
     std::unordered_map<const Material*, MaterialLook> looks_;  // this frame's, by material
     glm::vec4 frustum_[6]{};                                   // inward planes of this frame's view
     float focal_px_ = 1.0f;  // pixels on screen per metre at one metre from the eye
