@@ -402,8 +402,11 @@ void ScenePass::collect_particles(const SceneIndex& scene) {
     for (const auto& piece : pieces) {
         const float bound = bound_radius_[static_cast<int>(piece.shape)] * max_scale(piece.model);
         if (!sees(glm::vec3(piece.model[3]), bound)) continue;
-        add(piece.color.a < 0.999f ? kBlended : kParticles, piece.shape, piece.model, piece.color,
-            {0, 0, 0, 0.6f});
+        // An opaque closed piece draws with the opaque shapes, in their batches; flat ones show both sides.
+        const List list = piece.color.a < 0.999f   ? kBlended
+                          : is_closed(piece.shape) ? kOpaque
+                                                   : kParticles;
+        add(list, piece.shape, piece.model, piece.color, {0, 0, 0, 0.6f});
         ++drawn;
     }
     stats_.particles = drawn;
@@ -448,6 +451,10 @@ void ScenePass::pack_instances() {
 
 void ScenePass::use(const Program& program) {
     glUseProgram(program.id);
+    // A program keeps its uniforms: they are set once a frame (each set makes the driver take a fresh
+    // copy of the constants at the next draw).
+    if (program.set_in_frame == frame_) return;
+    program.set_in_frame = frame_;
     const Lighting& l = lighting_;
     glUniformMatrix4fv(program.view_proj, 1, GL_FALSE, glm::value_ptr(l.view_proj));
     glUniform3fv(program.eye, 1, glm::value_ptr(l.eye));
@@ -475,15 +482,6 @@ void ScenePass::draw_list(List list, const Program& program) {
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
     for (const Batch& b : batches_[list]) {
         const Gpu& g = meshes_.at(b.mesh);
-        // Opaque particles draw two-sided for the flat ones; a closed shape's back faces are hidden behind
-        // its front ones under the depth test, so they are culled before the rasteriser sets them up.
-        if (list == kParticles) {
-            if (is_closed(b.mesh.shape)) {
-                glEnable(GL_CULL_FACE);
-            } else {
-                glDisable(GL_CULL_FACE);
-            }
-        }
         glBindVertexArray(g.vao);
         // ES 3 has no base instance: the run's start goes into the attribute offsets.
         const std::size_t base = b.first * sizeof(Instance);
@@ -500,7 +498,6 @@ void ScenePass::draw_list(List list, const Program& program) {
         ++stats_.draw_calls;
         stats_.triangles += static_cast<std::size_t>(g.index_count / 3) * b.count;
     }
-    if (list == kParticles) glDisable(GL_CULL_FACE);
 }
 
 void ScenePass::draw_sky() {
@@ -562,6 +559,7 @@ void ScenePass::draw_lists(const SceneIndex& scene) {
 
 void ScenePass::draw(const SceneIndex& scene, glm::ivec2 viewport, float real_dt, int shown_height) {
     stats_ = {};
+    ++frame_;
     shown_height_ = shown_height > 0 ? shown_height : viewport.y;
     clock_ += std::max(real_dt, 0.0f);
     set_view(scene, viewport, real_dt);

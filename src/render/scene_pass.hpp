@@ -8,7 +8,8 @@
 // virtual camera changes, the pass eases from the pose it showed last to the new view over kBlendSeconds
 // of real time (the game itself sees the cut the brain made). Without a camera it looks at the origin.
 //
-// A frame: collect what the view sees into lists (opaque, under an effect, particles, blended), pack them
+// A frame: collect what the view sees into lists (opaque, under an effect, flat particles, blended; an opaque
+// closed particle piece goes with the opaque shapes), pack them
 // into the one instance buffer (sized to the largest frame so far, filled once a frame), then draw the
 // opaque lists front to back, the sky where nothing covers it (under the depth test), the labels and the
 // blended list back to front without writing depth.
@@ -133,6 +134,7 @@ private:
         GLint view_proj = -1, eye = -1, light_dir = -1, light_color = -1, sky = -1, ground = -1, fog = -1;
         GLint sky_top = -1, sky_horizon = -1, sea_horizon = -1, sea_deep = -1, sun_dir = -1, exposure = -1;
         GLint deck_edge = -1, half_width = -1, inverse_view_proj = -1;
+        mutable std::uint64_t set_in_frame = 0;  // the frame its uniforms were last set in
     };
     struct Lighting {
         glm::mat4 view_proj{1.0f};
@@ -200,6 +202,7 @@ private:
     };
     std::optional<Sight> sight_;
     float clock_ = 0.0f;  // seconds of drawn frames: the coins' spin
+    std::uint64_t frame_ = 0;  // drawn frames, counted from 1
     Lighting lighting_;
     CameraBlend blend_;
     WorldLabels labels_;
