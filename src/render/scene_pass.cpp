@@ -311,9 +311,7 @@ void ScenePass::collect_renderers(const SceneIndex& scene) {
         }
         const auto& materials = r->shared_materials();
         const Material* material = materials.empty() ? nullptr : materials.front().get();
-        auto [it, fresh] = looks_.try_emplace(material);
-        if (fresh) it->second = look_of(material);
-        const MaterialLook& look = it->second;
+        const MaterialLook& look = look_for(material);
         if (look.hidden()) continue;
         if (sight_ && sight_->blocked(centre, bound, model, shape)) {
             ++stats_.culled;
@@ -332,6 +330,20 @@ void ScenePass::collect_renderers(const SceneIndex& scene) {
         add(list, shape, model, look.color, params);
         ++stats_.drawn;
     }
+}
+
+const MaterialLook& ScenePass::look_for(const Material* material) {
+    // A frame has a few dozen materials, and renderers of one material often come one after another.
+    if (last_look_ < looks_.size() && looks_[last_look_].first == material) return looks_[last_look_].second;
+    for (std::size_t i = 0; i < looks_.size(); ++i) {
+        if (looks_[i].first == material) {
+            last_look_ = i;
+            return looks_[i].second;
+        }
+    }
+    last_look_ = looks_.size();
+    looks_.emplace_back(material, look_of(material));
+    return looks_.back().second;
 }
 
 void ScenePass::add_coin(const glm::mat4& model, glm::vec4 color, glm::vec4 params) {

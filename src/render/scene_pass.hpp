@@ -37,7 +37,7 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "render/contact_shadows.hpp"
@@ -172,6 +172,8 @@ private:
 
     void add(List list, MeshShape shape, const glm::mat4& model, glm::vec4 color, glm::vec4 params);
     void add_coin(const glm::mat4& model, glm::vec4 color, glm::vec4 params);
+    // This frame's look of a material, worked out at its first use.
+    const MaterialLook& look_for(const Material* material);
     void use(const Program& program);
     bool sees(glm::vec3 centre, float radius) const;
     // The radius of a round shape about its axis on screen, in pixels.
@@ -188,7 +190,8 @@ private:
     std::vector<Instance> instances_;                          // this frame's, in buffer order
     std::vector<ParticlePiece> pieces_;                        // this frame's particles
     float bound_radius_[static_cast<int>(MeshShape::Named) + 1] = {};  // of each shape's mesh
-    std::unordered_map<const Material*, MaterialLook> looks_;  // this frame's, by material
+    std::vector<std::pair<const Material*, MaterialLook>> looks_;  // this frame's, by material
+    std::size_t last_look_ = 0;                                     // the one found last
     glm::vec4 frustum_[6]{};                                   // inward planes of this frame's view
     float focal_px_ = 1.0f;  // pixels on screen per metre at one metre from the eye
     int shown_height_ = 0;
