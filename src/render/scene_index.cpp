@@ -39,24 +39,39 @@ SceneIndex SceneIndexer::index(const Engine& engine) {
     if (&engine != engine_ || engine.components_generation() != generation_) {
         indexed_.clear();
         for (Component* c : engine.components()) {
-            if (is_indexed(&c->component_type())) indexed_.push_back(c);
+            const ComponentType* type = &c->component_type();
+            if (is_indexed(type)) indexed_.push_back({c, &c->game_object(), type});
         }
         engine_ = &engine;
         generation_ = engine.components_generation();
     }
-    return SceneIndex::of(indexed_);
+    return SceneIndex::of_entries(indexed_);
 }
 
 SceneIndex SceneIndex::of(const std::vector<Component*>& components) {
+    std::vector<Entry> entries;
+    entries.reserve(components.size());
+    for (Component* c : components) entries.push_back({c, &c->game_object(), &c->component_type()});
+    return of_entries(entries);
+}
+
+SceneIndex SceneIndex::of_entries(const std::vector<Entry>& components) {
     SceneIndex index;
     Camera* first_camera = nullptr;
     std::vector<Text*> texts;
     std::vector<const GameObject*> canvas_objects;
     const ComponentType* mesh = &MeshRenderer::static_type();
     const ComponentType* skinned = &SkinnedMeshRenderer::static_type();
-    for (Component* c : components) {
-        const ComponentType* type = &c->component_type();
-        if (!c->is_active_and_enabled()) continue;  // other kinds fall through the tests below
+    // The components and their objects lie all over the heap: the loop asks for them a few steps ahead.
+    constexpr std::size_t kAhead = 6;
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (i + kAhead < components.size()) {
+            __builtin_prefetch(components[i + kAhead].component);
+            __builtin_prefetch(components[i + kAhead].object);
+        }
+        Component* c = components[i].component;
+        const ComponentType* type = components[i].type;
+        if (!c->enabled() || !components[i].object->active_in_hierarchy()) continue;
         if (type == mesh || type == skinned) {
             index.renderers.push_back(static_cast<Renderer*>(c));
         } else if (type == &ParticleEffect::static_type()) {

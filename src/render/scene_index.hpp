@@ -21,8 +21,10 @@ namespace fr {
 class Camera;
 class Canvas;
 class Component;
+class ComponentType;
 class ContactShadow;
 class Engine;
+class GameObject;
 class Light;
 class ParticleEffect;
 class PostProcessVolume;
@@ -44,6 +46,14 @@ struct SceneIndex {
     static SceneIndex of(const Engine& engine);
     // From these components in creation order (any kinds; the others are passed over).
     static SceneIndex of(const std::vector<Component*>& components);
+
+    // A component with what it is and where it sits, which never change while it lives.
+    struct Entry {
+        Component* component;
+        const GameObject* object;
+        const ComponentType* type;
+    };
+    static SceneIndex of_entries(const std::vector<Entry>& components);
 };
 
 class SceneIndexer {
@@ -53,7 +63,7 @@ public:
 private:
     const Engine* engine_ = nullptr;
     std::uint64_t generation_ = ~std::uint64_t{0};
-    std::vector<Component*> indexed_;  // the components of the kinds an index holds
+    std::vector<SceneIndex::Entry> indexed_;  // the components of the kinds an index holds
 };
 
 }  // namespace fr

@@ -40,6 +40,11 @@ bool is_round(MeshShape shape) {
     return shape == MeshShape::Sphere || shape == MeshShape::Cylinder || shape == MeshShape::Capsule;
 }
 
+// Shapes without an open side: seen from outside, only their front faces show.
+bool is_closed(MeshShape shape) {
+    return shape == MeshShape::Box || is_round(shape);
+}
+
 }  // namespace
 
 CameraBlend::Pose CameraBlend::step(std::uint64_t live_id, const Pose& target, float real_dt) {
@@ -175,6 +180,7 @@ void ScenePass::upload_meshes() {
             glVertexAttribDivisor(2 + i, 1);
         }
         meshes_[key] = g;
+        bound_radius_[static_cast<int>(key.shape)] = g.radius;
     }
     glBindVertexArray(0);
 }
@@ -289,8 +295,7 @@ void ScenePass::set_light(const SceneIndex& scene) {
 void ScenePass::collect_renderers(const SceneIndex& scene) {
     // Most renderers share a handful of materials, and nothing writes one while the frame is drawn.
     looks_.clear();
-    float bound_radius[static_cast<int>(MeshShape::Named) + 1] = {};
-    for (const MeshKey key : mesh_keys()) bound_radius[static_cast<int>(key.shape)] = meshes_.at(key).radius;
+    const float* bound_radius = bound_radius_;
     for (Renderer* r : scene.renderers) {
         MeshShape shape = r->shape();
         if (shape == MeshShape::None) continue;
@@ -306,9 +311,7 @@ void ScenePass::collect_renderers(const SceneIndex& scene) {
         }
         const auto& materials = r->shared_materials();
         const Material* material = materials.empty() ? nullptr : materials.front().get();
-        auto [it, fresh] = looks_.try_emplace(material);
-        if (fresh) it->second = look_of(material);
-        const MaterialLook& look = it->second;
+        const MaterialLook& look = look_for(material);
         if (look.hidden()) continue;
         if (sight_ && sight_->blocked(centre, bound, model, shape)) {
             ++stats_.culled;
@@ -327,6 +330,20 @@ void ScenePass::collect_renderers(const SceneIndex& scene) {
         add(list, shape, model, look.color, params);
         ++stats_.drawn;
     }
+}
+
+const MaterialLook& ScenePass::look_for(const Material* material) {
+    // A frame has a few dozen materials, and renderers of one material often come one after another.
+    if (last_look_ < looks_.size() && looks_[last_look_].first == material) return looks_[last_look_].second;
+    for (std::size_t i = 0; i < looks_.size(); ++i) {
+        if (looks_[i].first == material) {
+            last_look_ = i;
+            return looks_[i].second;
+        }
+    }
+    last_look_ = looks_.size();
+    looks_.emplace_back(material, look_of(material));
+    return looks_.back().second;
 }
 
 void ScenePass::add_coin(const glm::mat4& model, glm::vec4 color, glm::vec4 params) {
@@ -377,7 +394,8 @@ bool ScenePass::Sight::blocked(glm::vec3 centre, float radius, const glm::mat4& 
 }
 
 void ScenePass::collect_particles(const SceneIndex& scene) {
-    std::vector<ParticlePiece> pieces;
+    std::vector<ParticlePiece>& pieces = pieces_;
+    pieces.clear();
     for (ParticleEffect* p : scene.particles) {
         if (!p->is_playing()) continue;
         ParticleEmitter e;
@@ -390,12 +408,20 @@ void ScenePass::collect_particles(const SceneIndex& scene) {
         e.seed = p->instance_id();
         emit_particles(e, pieces);
     }
-    // Pieces fade out through their alpha.
+    // Pieces fade out through their alpha. A burst flies out of the view in bits: what is wholly outside
+    // it would only cost the rasteriser's set-up.
+    std::size_t drawn = 0;
     for (const auto& piece : pieces) {
-        add(piece.color.a < 0.999f ? kBlended : kParticles, piece.shape, piece.model, piece.color,
-            {0, 0, 0, 0.6f});
+        const float bound = bound_radius_[static_cast<int>(piece.shape)] * max_scale(piece.model);
+        if (!sees(glm::vec3(piece.model[3]), bound)) continue;
+        // An opaque closed piece draws with the opaque shapes, in their batches; flat ones show both sides.
+        const List list = piece.color.a < 0.999f   ? kBlended
+                          : is_closed(piece.shape) ? kOpaque
+                                                   : kParticles;
+        add(list, piece.shape, piece.model, piece.color, {0, 0, 0, 0.6f});
+        ++drawn;
     }
-    stats_.particles = pieces.size();
+    stats_.particles = drawn;
 }
 
 void ScenePass::pack_instances() {
@@ -437,6 +463,10 @@ void ScenePass::pack_instances() {
 
 void ScenePass::use(const Program& program) {
     glUseProgram(program.id);
+    // A program keeps its uniforms: they are set once a frame (each set makes the driver take a fresh
+    // copy of the constants at the next draw).
+    if (program.set_in_frame == frame_) return;
+    program.set_in_frame = frame_;
     const Lighting& l = lighting_;
     glUniformMatrix4fv(program.view_proj, 1, GL_FALSE, glm::value_ptr(l.view_proj));
     glUniform3fv(program.eye, 1, glm::value_ptr(l.eye));
@@ -529,6 +559,7 @@ void ScenePass::draw_lists(const SceneIndex& scene) {
     view.right = lighting_.right;
     view.fog_color = lighting_.fog_color;
     view.fog = {kFogStart, kFogEnd};
+    view.frustum = frustum_;
     stats_.labels = labels_.draw(scene.labels, view);
     if (stats_.labels) ++stats_.draw_calls;
     draw_list(kBlended, plain_);
@@ -540,6 +571,7 @@ void ScenePass::draw_lists(const SceneIndex& scene) {
 
 void ScenePass::draw(const SceneIndex& scene, glm::ivec2 viewport, float real_dt, int shown_height) {
     stats_ = {};
+    ++frame_;
     shown_height_ = shown_height > 0 ? shown_height : viewport.y;
     clock_ += std::max(real_dt, 0.0f);
     set_view(scene, viewport, real_dt);

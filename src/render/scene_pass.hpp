@@ -8,7 +8,8 @@
 // virtual camera changes, the pass eases from the pose it showed last to the new view over kBlendSeconds
 // of real time (the game itself sees the cut the brain made). Without a camera it looks at the origin.
 //
-// A frame: collect what the view sees into lists (opaque, under an effect, particles, blended), pack them
+// A frame: collect what the view sees into lists (opaque, under an effect, flat particles, blended; an opaque
+// closed particle piece goes with the opaque shapes), pack them
 // into the one instance buffer (sized to the largest frame so far, filled once a frame), then draw the
 // opaque lists front to back, the sky where nothing covers it (under the depth test), the labels and the
 // blended list back to front without writing depth.
@@ -36,7 +37,7 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "render/contact_shadows.hpp"
@@ -44,6 +45,7 @@
 #include "render/gl.hpp"
 #include "render/material_look.hpp"
 #include "render/meshes.hpp"
+#include "render/particles.hpp"
 #include "render/world_labels.hpp"
 
 namespace fr {
@@ -132,6 +134,7 @@ private:
         GLint view_proj = -1, eye = -1, light_dir = -1, light_color = -1, sky = -1, ground = -1, fog = -1;
         GLint sky_top = -1, sky_horizon = -1, sea_horizon = -1, sea_deep = -1, sun_dir = -1, exposure = -1;
         GLint deck_edge = -1, half_width = -1, inverse_view_proj = -1;
+        mutable std::uint64_t set_in_frame = 0;  // the frame its uniforms were last set in
     };
     struct Lighting {
         glm::mat4 view_proj{1.0f};
@@ -169,6 +172,8 @@ private:
 
     void add(List list, MeshShape shape, const glm::mat4& model, glm::vec4 color, glm::vec4 params);
     void add_coin(const glm::mat4& model, glm::vec4 color, glm::vec4 params);
+    // This frame's look of a material, worked out at its first use.
+    const MaterialLook& look_for(const Material* material);
     void use(const Program& program);
     bool sees(glm::vec3 centre, float radius) const;
     // The radius of a round shape about its axis on screen, in pixels.
@@ -183,7 +188,10 @@ private:
     Shapes lists_[kLists];
     std::vector<Batch> batches_[kLists];
     std::vector<Instance> instances_;                          // this frame's, in buffer order
-    std::unordered_map<const Material*, MaterialLook> looks_;  // this frame's, by material
+    std::vector<ParticlePiece> pieces_;                        // this frame's particles
+    float bound_radius_[static_cast<int>(MeshShape::Named) + 1] = {};  // of each shape's mesh
+    std::vector<std::pair<const Material*, MaterialLook>> looks_;  // this frame's, by material
+    std::size_t last_look_ = 0;                                     // the one found last
     glm::vec4 frustum_[6]{};                                   // inward planes of this frame's view
     float focal_px_ = 1.0f;  // pixels on screen per metre at one metre from the eye
     int shown_height_ = 0;
@@ -197,6 +205,7 @@ private:
     };
     std::optional<Sight> sight_;
     float clock_ = 0.0f;  // seconds of drawn frames: the coins' spin
+    std::uint64_t frame_ = 0;  // drawn frames, counted from 1
     Lighting lighting_;
     CameraBlend blend_;
     WorldLabels labels_;

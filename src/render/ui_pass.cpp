@@ -105,7 +105,7 @@ bool UiPass::init(const Font* font, std::string& error) {
 void UiPass::begin(glm::vec2 screen) {
     screen_ = glm::max(screen, glm::vec2(1.0f));
     vertices_.clear();
-    runs_.clear();
+    bounds_.clear();
 }
 
 void UiPass::quad(const glm::mat3& m, glm::vec2 a, glm::vec2 b, glm::vec2 uv_a, glm::vec2 uv_b,
@@ -126,14 +126,15 @@ void UiPass::quad(const glm::mat3& m, glm::vec2 a, glm::vec2 b, glm::vec2 uv_a, 
                   : kind == SpriteShape::Pill ? r
                                               : std::min(r * 0.4f, 22.0f);
     }
-    if (runs_.empty() || runs_.back().program != program) runs_.push_back({program, quad_count(), 0});
-    runs_.back().count += 1;
     auto at = [&](glm::vec2 p) { return glm::vec2(m * glm::vec3(p, 1.0f)); };
     const Vertex v00{at(a), uv_a, tex_a, color, shape, extra};
     const Vertex v10{at({b.x, a.y}), {uv_b.x, uv_a.y}, {tex_b.x, tex_a.y}, color, shape, extra};
     const Vertex v11{at(b), uv_b, tex_b, color, shape, extra};
     const Vertex v01{at({a.x, b.y}), {uv_a.x, uv_b.y}, {tex_a.x, tex_b.y}, color, shape, extra};
     vertices_.insert(vertices_.end(), {v00, v10, v11, v01});
+    const glm::vec2 lo = glm::min(glm::min(v00.pos, v10.pos), glm::min(v11.pos, v01.pos));
+    const glm::vec2 hi = glm::max(glm::max(v00.pos, v10.pos), glm::max(v11.pos, v01.pos));
+    bounds_.push_back({program, lo, hi});
 }
 
 void UiPass::add_sprite(const glm::mat3& m, glm::vec2 local_min, glm::vec2 local_max, SpriteShape shape,
@@ -275,8 +276,14 @@ void UiPass::add_canvases(std::vector<Canvas*> canvases, const UiHints& hints) {
 
 void UiPass::flush(glm::ivec4 viewport, float time) {
     if (vertices_.empty()) {
-        runs_.clear();
+        bounds_.clear();
         return;
+    }
+    // As few draws as the quads' overlaps allow (ui_batches.hpp), in one buffer in drawing order.
+    batch_ui_quads(bounds_, 1.0f, batches_);
+    ordered_.clear();
+    for (const std::uint32_t q : batches_.order) {
+        ordered_.insert(ordered_.end(), vertices_.begin() + q * 4, vertices_.begin() + q * 4 + 4);
     }
     glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
     glDisable(GL_DEPTH_TEST);
@@ -295,8 +302,8 @@ void UiPass::flush(glm::ivec4 viewport, float time) {
     glBindTexture(GL_TEXTURE_2D, atlas_);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
-                 vertices_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ordered_.size() * sizeof(Vertex)),
+                 ordered_.data(), GL_STREAM_DRAW);
     if (quad_count() > index_capacity_) {
         index_capacity_ = std::max<std::size_t>(quad_count(), index_capacity_ * 2);
         std::vector<GLuint> indices;
@@ -308,13 +315,12 @@ void UiPass::flush(glm::ivec4 viewport, float time) {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)),
                      indices.data(), GL_STATIC_DRAW);
     }
-    // Runs of shapes and of glyphs, in drawing order, each with its own program.
-    for (const Run& run : runs_) {
-        glUseProgram(programs_[run.program]);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.count * 6), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(run.first * 6 * sizeof(GLuint)));
+    for (const UiDraw& draw : batches_.draws) {
+        glUseProgram(programs_[draw.program]);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(draw.count * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(draw.first * 6 * sizeof(GLuint)));
     }
-    runs_.clear();
+    bounds_.clear();
     glBindVertexArray(0);
     vertices_.clear();
 }

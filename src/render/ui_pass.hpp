@@ -6,7 +6,8 @@
 // sprite's shape (sprites.hpp) in their colour, filled horizontally, vertically or radially as the image
 // says; labels draw through the baked distance-field font, light ones with a dark outline. Shapes and
 // glyphs have programs of their own (a software rasteriser runs every branch of a shader, so plain boxes,
-// glyphs and the vignette skip the other shapes' code), drawn in runs that keep the drawing order.
+// glyphs and the vignette skip the other shapes' code), drawn in as few draws as the quads' overlaps allow
+// (ui_batches.hpp): what overlaps keeps its drawing order.
 //
 // Choice: an image's fill applies when it is Filled and also when its fill amount is below 1, so bars
 // authored before scene files could set the type ("imageType") still show their fill.
@@ -20,6 +21,7 @@
 #include "render/font.hpp"
 #include "render/gl.hpp"
 #include "render/sprites.hpp"
+#include "render/ui_batches.hpp"
 
 namespace fr {
 
@@ -92,17 +94,15 @@ private:
 
     // Programs: every shape, plain boxes, glyphs, the vignette.
     enum { kFancy = 0, kBoxes = 1, kGlyphs = 2, kVignettes = 3, kPrograms = 4 };
-    struct Run {
-        int program;
-        std::size_t first, count;  // quads
-    };
     const Font* font_ = nullptr;
     GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, atlas_ = 0;
     std::size_t index_capacity_ = 0;  // quads the index buffer covers
     GLuint programs_[kPrograms] = {};
     GLint u_time_ = -1, u_atlas_ = -1;
     GLint u_screens_[kPrograms] = {-1, -1, -1, -1};
-    std::vector<Run> runs_;
+    std::vector<UiQuadBounds> bounds_;  // this frame's quads' programs and areas, as added
+    UiBatches batches_;
+    std::vector<Vertex> ordered_;  // the quads' corners in drawing order
     glm::vec2 screen_{720.0f, 1280.0f};
     std::vector<Vertex> vertices_;
 };

@@ -78,7 +78,22 @@ void WorldLabels::add(const Text& text, const LabelView& view) {
     right = glm::length(right) > 1e-4f ? glm::normalize(right) : glm::vec3(1.0f, 0.0f, 0.0f);
     auto world = [&](glm::vec2 p) { return at + right * p.x + up * p.y; };
     const glm::vec4 color(text.color.r, text.color.g, text.color.b, text.color.a);
-    for (const GlyphQuad& g : layout_of(text).quads) {
+    const Layout& layout = layout_of(text);
+    if (view.frustum && !layout.quads.empty()) {
+        // A sphere round the line's glyphs, which stand in the plane through `at`.
+        glm::vec2 lo = layout.quads.front().min, hi = layout.quads.front().max;
+        for (const GlyphQuad& g : layout.quads) {
+            lo = glm::min(lo, g.min);
+            hi = glm::max(hi, g.max);
+        }
+        const glm::vec2 mid = (lo + hi) * 0.5f;
+        const glm::vec3 centre = world(mid);
+        const float radius = glm::length(hi - mid);
+        for (int i = 0; i < 6; ++i) {
+            if (glm::dot(glm::vec3(view.frustum[i]), centre) + view.frustum[i].w < -radius) return;
+        }
+    }
+    for (const GlyphQuad& g : layout.quads) {
         const Vertex v00{world(g.min), g.uv_min, color};
         const Vertex v10{world({g.max.x, g.min.y}), {g.uv_max.x, g.uv_min.y}, color};
         const Vertex v11{world(g.max), g.uv_max, color};

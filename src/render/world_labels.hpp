@@ -5,7 +5,7 @@
 // Choices: a line is `fontSize` centimetres tall whatever the object's scale (the block a label sits on
 // is often stretched); the object's position is the point the alignment names (the middle for
 // MiddleCenter, the lower-left corner for LowerLeft, ...); one line, no wrapping; the label draws its
-// own colour without an outline. Labels farther than the fog's end are left out.
+// own colour without an outline. Labels farther than the fog's end or wholly outside the view are left out.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -26,6 +26,7 @@ struct LabelView {
     glm::vec3 right{1.0f, 0.0f, 0.0f};  // the camera's right
     glm::vec3 fog_color{0.7f};
     glm::vec2 fog{35.0f, 110.0f};  // start, end
+    const glm::vec4* frustum = nullptr;  // six inward planes; null draws every label in the fog's reach
 };
 
 class WorldLabels {
