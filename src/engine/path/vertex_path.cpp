@@ -62,9 +62,10 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
     double arc = 0.0;
     for (std::size_t s = 0; s < segments; ++s) {
         auto steps = static_cast<std::size_t>(std::max(1.0f, std::ceil(polygon[s] / step)));
+        const auto curve = path.segment(s);
         for (std::size_t k = 0; k <= steps; ++k) {
             float t = k == steps ? 1.0f : static_cast<float>(k) / static_cast<float>(steps);
-            glm::vec3 p = path.point(s, t);
+            glm::vec3 p = BezierPath::point_on(curve, t);
             arc += glm::distance(previous, p);
             previous = p;
             dense.push_back({static_cast<std::uint32_t>(s), t, arc});
