@@ -209,9 +209,17 @@ float VertexPath::resolve_distance(float d, EndOfPath end) const {
 }
 
 VertexPath::Span VertexPath::locate(float d) const {
-    auto it = std::upper_bound(distances_.begin(), distances_.end(), d);
-    auto index = static_cast<std::size_t>(std::max<std::ptrdiff_t>(it - distances_.begin() - 1, 0));
-    index = std::min(index, distances_.size() - 2);
+    // The last vertex at or before d. Vertices lie at nearly equal distances, so the even-spacing guess is
+    // at most a step or two off and a short walk finds the vertex a binary search would.
+    const std::size_t count = distances_.size();
+    std::size_t index = 0;
+    if (d > 0.0f && length() > 0.0f) {
+        const float guess = d * (static_cast<float>(count - 1) / length());
+        index = guess < static_cast<float>(count - 1) ? static_cast<std::size_t>(guess) : count - 1;
+    }
+    while (index + 1 < count && distances_[index + 1] <= d) ++index;
+    while (index > 0 && distances_[index] > d) --index;
+    index = std::min(index, count - 2);
     const float gap = distances_[index + 1] - distances_[index];
     const float t = gap > 0.0f ? std::clamp((d - distances_[index]) / gap, 0.0f, 1.0f) : 0.0f;
     return {index, t};

@@ -126,6 +126,18 @@ TEST(VertexPath, ClosestDistanceOnALongPathIsExactlyTheFullScans) {
         EXPECT_EQ(path.closest_distance(path.point_at_distance(d)), full_scan(path.point_at_distance(d)));
 }
 
+// A query exactly at a vertex's distance lands on that vertex, wherever it is along a long path.
+TEST(VertexPath, QueriesAtVertexDistancesGiveTheVerticesThemselves) {
+    for (bool closed : {false, true}) {
+        VertexPath path = make(kWinding, closed);
+        const auto& v = path.vertices();
+        const auto& dist = path.distances();
+        for (std::size_t i = 0; i + 1 < v.size(); ++i) {
+            ASSERT_EQ(path.point_at_distance(dist[i]), v[i]) << "vertex " << i;
+        }
+    }
+}
+
 TEST(VertexPath, PointsOnALineGiveThatLine) {
     const glm::vec3 start{1, 2, 3};
     const glm::vec3 dir = glm::normalize(glm::vec3{2, 1, -1});
