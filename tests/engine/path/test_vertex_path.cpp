@@ -97,7 +97,7 @@ TEST(VertexPath, ClosestDistanceOnALongPathIsExactlyTheFullScans) {
                           0.5f * static_cast<float>(i % 3), i / 40 == 1 ? 480.0f - z : z});
     }
     VertexPath path = make(points);
-    ASSERT_GT(path.vertex_count(), 32u * 16u * 3u);  // more than a few groups of chunks
+    ASSERT_GT(path.vertex_count(), 5000u);  // many groups of chunks
     auto full_scan = [&](glm::vec3 p) {
         const auto& v = path.vertices();
         const auto& dist = path.distances();
