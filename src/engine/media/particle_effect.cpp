@@ -24,6 +24,12 @@ void ParticleEffect::on_enable() {
 }
 
 void ParticleEffect::update() {
+    // Only the picture reads the clock and the end of an effect, and a run without one never gets a
+    // picture later: this effect leaves the per-frame walk for good.
+    if (!engine().presenting()) {
+        Component::update();
+        return;
+    }
     if (!playing_) return;
     elapsed_ += engine().delta_time();
     // Written so that a NaN duration never ends the effect.

@@ -4,7 +4,8 @@
 //
 // Choices: playOnAwake starts it on every enable (so activating the object shows it again) and
 // deactivating stops it. A looping effect plays until stopped; a non-looping one stops by itself after
-// `duration` seconds of scaled time.
+// `duration` seconds of scaled time. Only the picture reads the clock, so when nothing is presented
+// (headless) effects do not tick: elapsed() stays 0 and a non-looping effect stays playing.
 #pragma once
 
 #include <string>

@@ -13,7 +13,8 @@ namespace {
 constexpr glm::vec3 kWorldUp{0.0f, 1.0f, 0.0f};
 // Curve samples per vertex gap when measuring arc length before resampling.
 constexpr float kDenseSamplesPerGap = 4.0f;
-constexpr std::size_t kChunkSegments = 32;
+constexpr std::size_t kChunkSegments = 12;
+constexpr std::size_t kGroupChunks = 16;
 constexpr float kTiny = 1e-6f;
 
 struct Sample {
@@ -62,9 +63,10 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
     double arc = 0.0;
     for (std::size_t s = 0; s < segments; ++s) {
         auto steps = static_cast<std::size_t>(std::max(1.0f, std::ceil(polygon[s] / step)));
+        const auto curve = path.segment(s);
         for (std::size_t k = 0; k <= steps; ++k) {
             float t = k == steps ? 1.0f : static_cast<float>(k) / static_cast<float>(steps);
-            glm::vec3 p = path.point(s, t);
+            glm::vec3 p = BezierPath::point_on(curve, t);
             arc += glm::distance(previous, p);
             previous = p;
             dense.push_back({static_cast<std::uint32_t>(s), t, arc});
@@ -122,8 +124,8 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
     }
     if (closed_) tangents_.back() = tangents_.front();
 
-    for (std::size_t first = 0; first + 1 < count; first += kChunkSegments) {
-        std::size_t last = std::min(first + kChunkSegments, count - 1);
+    // A little slack so rounding never makes a sphere look farther than its nearest point.
+    auto sphere_around = [&](std::size_t first, std::size_t last) {
         glm::vec3 lo = vertices_[first], hi = vertices_[first];
         for (std::size_t i = first; i <= last; ++i) {
             lo = glm::min(lo, vertices_[i]);
@@ -133,8 +135,14 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
         float radius = 0.0f;
         for (std::size_t i = first; i <= last; ++i)
             radius = std::max(radius, glm::distance(centre, vertices_[i]));
-        // A little slack so rounding never makes a chunk look farther than its nearest point.
-        chunks_.push_back({centre, radius * 1.001f + 1e-4f});
+        return Chunk{centre, radius * 1.001f + 1e-4f};
+    };
+    for (std::size_t first = 0; first + 1 < count; first += kChunkSegments)
+        chunks_.push_back(sphere_around(first, std::min(first + kChunkSegments, count - 1)));
+    for (std::size_t first = 0; first < chunks_.size(); first += kGroupChunks) {
+        const std::size_t last = std::min(first + kGroupChunks, chunks_.size()) - 1;
+        groups_.push_back(
+            sphere_around(first * kChunkSegments, std::min((last + 1) * kChunkSegments, count - 1)));
     }
 
     compute_normals();
@@ -201,9 +209,17 @@ float VertexPath::resolve_distance(float d, EndOfPath end) const {
 }
 
 VertexPath::Span VertexPath::locate(float d) const {
-    auto it = std::upper_bound(distances_.begin(), distances_.end(), d);
-    auto index = static_cast<std::size_t>(std::max<std::ptrdiff_t>(it - distances_.begin() - 1, 0));
-    index = std::min(index, distances_.size() - 2);
+    // The last vertex at or before d. Vertices lie at nearly equal distances, so the even-spacing guess is
+    // at most a step or two off and a short walk finds the vertex a binary search would.
+    const std::size_t count = distances_.size();
+    std::size_t index = 0;
+    if (d > 0.0f && length() > 0.0f) {
+        const float guess = d * (static_cast<float>(count - 1) / length());
+        index = guess < static_cast<float>(count - 1) ? static_cast<std::size_t>(guess) : count - 1;
+    }
+    while (index + 1 < count && distances_[index + 1] <= d) ++index;
+    while (index > 0 && distances_[index] > d) --index;
+    index = std::min(index, count - 2);
     const float gap = distances_[index + 1] - distances_[index];
     const float t = gap > 0.0f ? std::clamp((d - distances_[index]) / gap, 0.0f, 1.0f) : 0.0f;
     return {index, t};
@@ -268,16 +284,39 @@ float VertexPath::closest_distance(glm::vec3 p) const {
             }
         }
     };
-    // Scan the most promising chunk first so the bound rules out most of the others.
-    std::vector<float> bounds(chunks_.size());
+    // Every segment of a chunk, and every chunk of a group, lies inside its sphere, so a sphere farther than
+    // the best so far holds nothing nearer: skipping it never changes the answer. Scanning the most
+    // promising chunk of the most promising group first lets the bound rule out most of the rest.
+    auto chunks_of = [&](std::size_t group) {
+        const std::size_t first = group * kGroupChunks;
+        return std::pair{first, std::min(first + kGroupChunks, chunks_.size())};
+    };
+    std::size_t start_group = 0;
+    float start_group_bound = std::numeric_limits<float>::infinity();
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+        if (const float b = bound(groups_[g]); b < start_group_bound) {
+            start_group_bound = b;
+            start_group = g;
+        }
+    }
     std::size_t start = 0;
-    for (std::size_t c = 0; c < chunks_.size(); ++c) {
-        bounds[c] = bound(chunks_[c]);
-        if (bounds[c] < bounds[start]) start = c;
+    {
+        float start_bound = std::numeric_limits<float>::infinity();
+        auto [first, end] = chunks_of(start_group);
+        for (std::size_t c = first; c < end; ++c) {
+            if (const float b = bound(chunks_[c]); b < start_bound) {
+                start_bound = b;
+                start = c;
+            }
+        }
     }
     scan(start);
-    for (std::size_t c = 0; c < chunks_.size(); ++c) {
-        if (c != start && bounds[c] <= best) scan(c);
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+        if (bound(groups_[g]) > best) continue;
+        auto [first, end] = chunks_of(g);
+        for (std::size_t c = first; c < end; ++c) {
+            if (c != start && bound(chunks_[c]) <= best) scan(c);
+        }
     }
     return best_along;
 }

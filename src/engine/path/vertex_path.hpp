@@ -78,8 +78,10 @@ private:
     std::vector<float> distances_;
     std::vector<glm::vec3> tangents_;
     std::vector<glm::vec3> normals_;
-    // Bounding spheres over runs of segments, so closest_distance can skip most of a long path.
+    // Bounding spheres over runs of segments, and over runs of those, so closest_distance can skip most
+    // of a long path.
     std::vector<Chunk> chunks_;
+    std::vector<Chunk> groups_;
     bool closed_ = false;
     float normal_angle_ = 0.0f;
 };

@@ -30,17 +30,27 @@ glm::vec2 EventSystem::screen_size() const {
     return screen_override_ ? *screen_override_ : glm::vec2(engine_.screen_size());
 }
 
-std::vector<Canvas*> EventSystem::canvases() {
+std::vector<Canvas*> EventSystem::canvases() { return sorted_canvases(); }
+
+const std::vector<Canvas*>& EventSystem::sorted_canvases() {
     std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
-    std::vector<Canvas*> out;
+    sorted_.clear();
     for (auto& c : canvases_) {
-        if (c->is_active_and_enabled() && c->is_root()) out.push_back(c.get());
+        if (c->is_active_and_enabled() && c->is_root()) sorted_.push_back(c.get());
     }
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    // Insertion sort into one reused buffer: a handful of canvases, nearly always in order already, asked
+    // for every frame. Ids are unique, so the order is total and the same as any stable sort's.
+    auto draws_before = [](const Canvas* a, const Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->instance_id() < b->instance_id();
-    });
-    return out;
+    };
+    for (std::size_t i = 1; i < sorted_.size(); ++i) {
+        Canvas* c = sorted_[i];
+        std::size_t j = i;
+        for (; j > 0 && draws_before(c, sorted_[j - 1]); --j) sorted_[j] = sorted_[j - 1];
+        sorted_[j] = c;
+    }
+    return sorted_;
 }
 
 void EventSystem::add_canvas(Canvas& canvas) {
@@ -56,7 +66,7 @@ void EventSystem::remove_canvas(Canvas& canvas) {
 
 GameObject* EventSystem::raycast(glm::vec2 pixel) {
     GameObject* hit = nullptr;
-    for (Canvas* canvas : canvases()) {
+    for (Canvas* canvas : sorted_canvases()) {
         for (const UiElement& e : layout(*canvas, screen_size())) {
             auto* image = e.object->get_component<Image>();
             if (image && image->enabled() && image->raycastTarget && e.contains(pixel)) hit = e.object;
@@ -95,7 +105,7 @@ bool EventSystem::click_named(std::string_view name) {
 
 void EventSystem::input_step() {
     const glm::vec2 screen = screen_size();
-    for (Canvas* canvas : canvases()) canvas->set_screen_size(screen);
+    for (Canvas* canvas : sorted_canvases()) canvas->set_screen_size(screen);
 
     InputState& input = engine_.input();
     for (const auto& name : input.clicks()) click_named(name);

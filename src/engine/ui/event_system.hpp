@@ -63,6 +63,9 @@ public:
     void before_scene_unload() override { pressed_.reset(); }
 
 private:
+    // canvases() into a buffer kept between calls; valid until the next call.
+    const std::vector<Canvas*>& sorted_canvases();
+
     Engine& engine_;
     Ref<GameObject> selected_;
     Ref<Button> pressed_;
@@ -70,6 +73,7 @@ private:
     std::optional<glm::vec2> screen_override_;
     glm::vec4 safe_insets_{0.0f};
     std::vector<Ref<Canvas>> canvases_;
+    std::vector<Canvas*> sorted_;
     std::set<std::string, std::less<>> warned_names_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <limits>
@@ -83,6 +84,57 @@ TEST(VertexPath, ClosestDistanceOfAPointOnThePathIsItsOwnDistance) {
         EXPECT_NEAR(flat.closest_distance(flat.point_at_distance(d) + 0.8f * side), d, 2e-3f) << "at " << d;
         EXPECT_NEAR(flat.closest_distance(flat.point_at_distance(d) + 3.0f * flat.normal_at_distance(d)), d,
                     2e-3f);
+    }
+}
+
+// The skipping of far parts of a long path must give exactly what a scan of every segment gives, ties to
+// the earlier distance included: a track that doubles back on itself, probed near and far.
+TEST(VertexPath, ClosestDistanceOnALongPathIsExactlyTheFullScans) {
+    std::vector<glm::vec3> points;
+    for (int i = 0; i < 120; ++i) {
+        const float z = 12.0f * static_cast<float>(i % 40);
+        points.push_back({6.0f * std::sin(0.7f * static_cast<float>(i)) + 15.0f * static_cast<float>(i / 40),
+                          0.5f * static_cast<float>(i % 3), i / 40 == 1 ? 480.0f - z : z});
+    }
+    VertexPath path = make(points);
+    ASSERT_GT(path.vertex_count(), 5000u);  // many groups of chunks
+    auto full_scan = [&](glm::vec3 p) {
+        const auto& v = path.vertices();
+        const auto& dist = path.distances();
+        float best = std::numeric_limits<float>::infinity(), along = 0.0f;
+        for (std::size_t i = 0; i + 1 < v.size(); ++i) {
+            const glm::vec3 ab = v[i + 1] - v[i];
+            const float ab2 = glm::dot(ab, ab);
+            const float t = ab2 > 0.0f ? std::clamp(glm::dot(p - v[i], ab) / ab2, 0.0f, 1.0f) : 0.0f;
+            const glm::vec3 q = v[i] + t * ab;
+            const float d2 = glm::dot(p - q, p - q);
+            const float a = dist[i] + t * (dist[i + 1] - dist[i]);
+            if (d2 < best || (d2 == best && a < along)) {
+                best = d2;
+                along = a;
+            }
+        }
+        return along;
+    };
+    for (int k = 0; k < 400; ++k) {
+        const float f = static_cast<float>(k);
+        const glm::vec3 p{std::fmod(f * 7.31f, 60.0f) - 10.0f, std::fmod(f * 1.7f, 9.0f) - 3.0f,
+                          std::fmod(f * 37.9f, 560.0f) - 40.0f};
+        EXPECT_EQ(path.closest_distance(p), full_scan(p)) << "probe " << k;
+    }
+    for (float d : {0.0f, 0.5f * path.length(), path.length()})
+        EXPECT_EQ(path.closest_distance(path.point_at_distance(d)), full_scan(path.point_at_distance(d)));
+}
+
+// A query exactly at a vertex's distance lands on that vertex, wherever it is along a long path.
+TEST(VertexPath, QueriesAtVertexDistancesGiveTheVerticesThemselves) {
+    for (bool closed : {false, true}) {
+        VertexPath path = make(kWinding, closed);
+        const auto& v = path.vertices();
+        const auto& dist = path.distances();
+        for (std::size_t i = 0; i + 1 < v.size(); ++i) {
+            ASSERT_EQ(path.point_at_distance(dist[i]), v[i]) << "vertex " << i;
+        }
     }
 }
 
