@@ -77,12 +77,17 @@ test("a hidden page runs no frames, is silent, and its return does not jump the 
   await page.waitForTimeout(600);
   const still = await state(page);
   assert.equal(still.frame, hidden.frame, "no frame runs while hidden");
+  const shownAt = await page.evaluate(() => performance.now());
   await setHidden(false);
   await frames(page, 3);
   const back = await state(page);
+  const shownFor = ((await page.evaluate(() => performance.now())) - shownAt) / 1000;
   assert.equal(back.paused, false);
   assert.deepEqual(await audio(), ["running"], "the sound comes back with the page");
-  assert.ok(back.time - still.time < 0.3, `the game's clock moved ${back.time - still.time} s across the pause`);
+  // The clock may only have run while the page was shown again (however slow a loaded machine draws
+  // those frames); the hidden 0.6 s would add a capped 1/3 s on top.
+  const moved = back.time - still.time;
+  assert.ok(moved <= shownFor + 0.02, `the game's clock moved ${moved} s across the pause, shown again for ${shownFor} s`);
 });
 
 test("preferences come from local storage; a broken entry is skipped with a warning, a number kept", async () => {
