@@ -44,12 +44,14 @@ void LanePlanner::choose_slots(const LaneGrid& grid, std::uint8_t pressed) {
         int* dead = &row_dead_[static_cast<std::size_t>(row) * padded + 1];
         float* reward = &row_reward_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols)];
         int in_row = 0;
-        int switched = 0;
+        unsigned switched = 0;
         for (int col = 0; col < cols; ++col) {  // bitwise rather than with early outs: no branches
             const LaneCell& cell = cells[col];
+            const unsigned floor = cell.floor;
             in_row |= cell.triggers;
-            switched |= cell.guarded | (cell.floor ? 0 : cell.promise);
-            dead[col] = cell.hazard | !cell.floor;
+            // A promise matters only off the floor: masked by floor - 1 (all ones when there is none).
+            switched |= cell.guarded | (cell.promise & (floor - 1u));
+            dead[col] = static_cast<int>(static_cast<unsigned>(cell.hazard) | (floor ^ 1u));
             reward[col] = cell.reward;
         }
         in_row &= kMasks - 1;
