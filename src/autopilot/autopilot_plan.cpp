@@ -1,20 +1,14 @@
 #include "autopilot/autopilot_plan.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
-#include <type_traits>
 
 namespace fr {
 
 void LaneGrid::reset(int rows, int columns) {
     rows_ = std::max(rows, 0);
     columns_ = std::max(columns, 0);
-    // All-zero bytes are the empty cell: one memset rather than a store per field of every cell.
-    static_assert(std::is_trivially_copyable_v<LaneCell>);
-    const auto count = static_cast<std::size_t>(rows_ * columns_);
-    cells_.resize(count);
-    if (count > 0) std::memset(static_cast<void*>(cells_.data()), 0, count * sizeof(LaneCell));
+    cells_.assign(static_cast<std::size_t>(rows_ * columns_), LaneCell{});
 }
 
 namespace {
@@ -44,14 +38,12 @@ void LanePlanner::choose_slots(const LaneGrid& grid, std::uint8_t pressed) {
         int* dead = &row_dead_[static_cast<std::size_t>(row) * padded + 1];
         float* reward = &row_reward_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols)];
         int in_row = 0;
-        unsigned switched = 0;
+        int switched = 0;
         for (int col = 0; col < cols; ++col) {  // bitwise rather than with early outs: no branches
             const LaneCell& cell = cells[col];
-            const unsigned floor = cell.floor;
             in_row |= cell.triggers;
-            // A promise matters only off the floor: masked by floor - 1 (all ones when there is none).
-            switched |= cell.guarded | (cell.promise & (floor - 1u));
-            dead[col] = static_cast<int>(static_cast<unsigned>(cell.hazard) | (floor ^ 1u));
+            switched |= cell.guarded | (cell.floor ? 0 : cell.promise);
+            dead[col] = cell.hazard | !cell.floor;
             reward[col] = cell.reward;
         }
         in_row &= kMasks - 1;
