@@ -691,6 +691,10 @@ void TrackSight::erode_floors(LaneGrid& grid) {
         spread[0] = spread[1];
         spread[cols + 1] = spread[cols];
         LaneCell* cells = &grid.at(i, 0);
+        if (promised == 0) {  // no switches in reach: the promises stay as reset left them, none
+            for (int j = 0; j < cols; ++j) cells[j].floor = (spread[j] & spread[j + 1] & spread[j + 2] & 1u) != 0;
+            continue;
+        }
         for (int j = 0; j < cols; ++j) {
             const unsigned both = spread[j] & spread[j + 1] & spread[j + 2];
             const bool floor = (both & 1u) != 0;
