@@ -30,13 +30,14 @@ void LanePlanner::choose_slots(const LaneGrid& grid, std::uint8_t pressed) {
     row_reach_.resize(static_cast<std::size_t>(rows));
     row_triggers_.resize(static_cast<std::size_t>(rows));
     row_switched_.resize(static_cast<std::size_t>(rows));
-    row_dead_.assign(static_cast<std::size_t>(rows) * padded, 0);
+    row_dead_.resize(static_cast<std::size_t>(rows) * padded);  // every entry is written below
     row_reward_.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
     int reach = pressed;
     for (int row = 0; row < rows; ++row) {
         const LaneCell* cells = &grid.at(row, 0);
         int* dead = &row_dead_[static_cast<std::size_t>(row) * padded + 1];
         float* reward = &row_reward_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols)];
+        dead[-1] = dead[cols] = 0;  // nothing deadly past the edges
         int in_row = 0;
         int switched = 0;
         for (int col = 0; col < cols; ++col) {  // bitwise rather than with early outs: no branches
