@@ -30,13 +30,14 @@ void LanePlanner::choose_slots(const LaneGrid& grid, std::uint8_t pressed) {
     row_reach_.resize(static_cast<std::size_t>(rows));
     row_triggers_.resize(static_cast<std::size_t>(rows));
     row_switched_.resize(static_cast<std::size_t>(rows));
-    row_dead_.assign(static_cast<std::size_t>(rows) * padded, 0);
+    row_dead_.resize(static_cast<std::size_t>(rows) * padded);  // every entry is written below
     row_reward_.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
     int reach = pressed;
     for (int row = 0; row < rows; ++row) {
         const LaneCell* cells = &grid.at(row, 0);
         int* dead = &row_dead_[static_cast<std::size_t>(row) * padded + 1];
         float* reward = &row_reward_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols)];
+        dead[-1] = dead[cols] = 0;  // nothing deadly past the edges
         int in_row = 0;
         int switched = 0;
         for (int col = 0; col < cols; ++col) {  // bitwise rather than with early outs: no branches
@@ -151,21 +152,21 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
     }
     const float* __restrict move_value = move_value_.data();
     // Products rather than choices where the types differ, so the loops vectorise.
+    // One pass over the columns, the same sums in the same order as cell by cell.
+    const bool ends = row > 0;  // a deadly cell ends the way, except where the runner stands
     for (int col = 0; col < cols; ++col) {
         const int n = dead_below[col] - row;
         const auto near = static_cast<float>(n <= clear_rows);
-        keep_clear[col] = (clear_cost - clear_step * static_cast<float>(n - 1)) * near;
+        float clear = (clear_cost - clear_step * static_cast<float>(n - 1)) * near;
+        clear += side_cost * static_cast<float>(dead[col]);
+        clear += side_cost * static_cast<float>(dead[col + 2]);
+        keep_clear[col] = clear;
+        const float v = reward[col] - clear + move_value[col];
+        const bool deadly = dead[col + 1] != 0;
+        value[col] = (ends && deadly) ? dead_value : v;
+        // This row is now the nearest for the rows above it.
+        dead_below[col] = deadly ? row : dead_below[col];
     }
-    for (int col = 0; col < cols; ++col) {
-        keep_clear[col] += side_cost * static_cast<float>(dead[col]);
-        keep_clear[col] += side_cost * static_cast<float>(dead[col + 2]);
-    }
-    for (int col = 0; col < cols; ++col) value[col] = reward[col] - keep_clear[col] + move_value[col];
-    if (row > 0) {  // a deadly cell ends the way, except where the runner stands
-        for (int col = 0; col < cols; ++col) value[col] = dead[col + 1] ? dead_value : value[col];
-    }
-    // This row is now the nearest for the rows above it.
-    for (int col = 0; col < cols; ++col) dead_below[col] = dead[col + 1] ? row : dead_below[col];
     if (!last_row && row_triggers_[static_cast<std::size_t>(row)]) {
         for (int col = 0; col < cols; ++col) {
             const int after = slot_of_[mask | (cells[col].triggers & (kMasks - 1))];

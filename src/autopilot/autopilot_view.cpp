@@ -34,6 +34,16 @@ void collect_colliders(GameObject& object, std::vector<Collider*>& out) {
     for (GameObject* child : object.children()) collect_colliders(*child, out);
 }
 
+// The same kind of shape with the same fields, to the bit.
+bool same_bits(const physics::Shape& a, const physics::Shape& b) {
+    return a.index() == b.index() && std::visit(
+                                         [&](const auto& x) {
+                                             using T = std::decay_t<decltype(x)>;
+                                             return std::memcmp(&x, &std::get<T>(b), sizeof(T)) == 0;
+                                         },
+                                         a);
+}
+
 bool is_piece(const GameObject& root) {
     return root.find_child("bridge") != nullptr && root.find_child("button1Pos") != nullptr;
 }
@@ -458,54 +468,84 @@ int TrackSight::bit_of(const std::vector<std::pair<const Key*, int>>& bits, cons
     return 0;
 }
 
-void TrackSight::mark_floor(const physics::Shape& shape, std::uint8_t bit, float near, float far) {
+void TrackSight::mark_floor(const physics::Shape& shape, std::uint8_t bit, float near, float far, Seen* seen) {
     // Floor found by the probe: bit 0 now, bit (1 + n) once switch n is pressed.
     const int cols = columns_;
-    auto floor_at = [&](int i, int j) -> std::uint8_t& {
-        return floor_[static_cast<std::size_t>(i * cols + j)];
-    };
     const physics::Aabb box = physics::bounds(shape);
     const auto* level_box = std::get_if<physics::Box>(&shape);
     if (level_box && (level_box->rotation * glm::vec3(0, 1, 0)).y < 0.9999f) level_box = nullptr;
+    if (seen && !(seen->floor_known && same_bits(seen->floor_shape, shape))) {
+        seen->floor_known = true;
+        seen->floor_shape = shape;
+        seen->floors.clear();
+    }
     int a, b;
     rows_over(near, far, a, b);
     for (int i = a; i <= b; ++i) {
         const Row& r = rows_[static_cast<std::size_t>(i)];
-        if (box.min.y > r.base.y + kProbeHeight) continue;
-        physics::Aabb flat = box;
-        flat.min.y = r.base.y - 1e6f;  // height does not matter for a ray from above
-        flat.max.y = r.base.y + 1e6f;
         int first, last;
-        column_span(r, flat, 0.0f, first, last);
-        if (level_box && first <= last) {
-            // A box that only turns about y is hit from above exactly over its footprint.
-            const glm::quat back = glm::conjugate(level_box->rotation);
-            const glm::vec3 q0 = back * (r.base - level_box->center);
-            const glm::vec3 qs = back * r.side;
-            float lo = column_offset(first), hi = column_offset(last);
-            for (int k : {0, 2}) {
-                const float h = level_box->half_extents[k];
-                if (std::abs(qs[k]) < 1e-6f) {
-                    if (std::abs(q0[k]) > h) lo = hi + 1.0f;
-                    continue;
-                }
-                float x0 = (-h - q0[k]) / qs[k], x1 = (h - q0[k]) / qs[k];
-                if (x0 > x1) std::swap(x0, x1);
-                lo = std::max(lo, x0);
-                hi = std::min(hi, x1);
+        if (seen) {
+            // As with touched_columns(): a row at the same step and to the bit the same meets the same columns.
+            const int step = static_cast<int>(std::lround(r.distance / settings_.row_step));
+            if (seen->floors.empty()) seen->floor_first = step;
+            if (step < seen->floor_first) {
+                seen->floors.insert(seen->floors.begin(), static_cast<std::size_t>(seen->floor_first - step),
+                                    Seen::FloorSpan{});
+                seen->floor_first = step;
             }
-            // Offsets grow with the column: the first and last inside [lo, hi] bound the run between.
-            while (first <= last && !(column_offset(first) >= lo)) ++first;
-            while (last >= first && !(column_offset(last) <= hi)) --last;
-            for (int j = first; j <= last; ++j) floor_at(i, j) |= bit;
-            continue;
+            const auto at = static_cast<std::size_t>(step - seen->floor_first);
+            if (at >= seen->floors.size()) seen->floors.resize(at + 1);
+            Seen::FloorSpan& span = seen->floors[at];
+            if (!span.known || std::memcmp(&span.row, &r, sizeof r) != 0) {
+                span.row = r;
+                floor_span(r, shape, box, level_box, span.first, span.last);
+                span.known = true;
+            }
+            first = span.first;
+            last = span.last;
+        } else {
+            floor_span(r, shape, box, level_box, first, last);
         }
-        // A ray straight down meets a convex shape over one interval of offsets: found from its ends.
-        auto below = [&](int j) { return floor_below(r.base + r.side * column_offset(j), shape); };
-        while (first <= last && !below(first)) ++first;
-        while (last > first && !below(last)) --last;
-        for (int j = first; j <= last; ++j) floor_at(i, j) |= bit;
+        std::uint8_t* row = &floor_[static_cast<std::size_t>(i * cols)];
+        for (int j = first; j <= last; ++j) row[j] |= bit;
     }
+}
+
+void TrackSight::floor_span(const Row& r, const physics::Shape& shape, const physics::Aabb& box,
+                            const physics::Box* level_box, int& first, int& last) const {
+    first = 0;
+    last = -1;
+    if (box.min.y > r.base.y + kProbeHeight) return;
+    physics::Aabb flat = box;
+    flat.min.y = r.base.y - 1e6f;  // height does not matter for a ray from above
+    flat.max.y = r.base.y + 1e6f;
+    column_span(r, flat, 0.0f, first, last);
+    if (level_box && first <= last) {
+        // A box that only turns about y is hit from above exactly over its footprint.
+        const glm::quat back = glm::conjugate(level_box->rotation);
+        const glm::vec3 q0 = back * (r.base - level_box->center);
+        const glm::vec3 qs = back * r.side;
+        float lo = column_offset(first), hi = column_offset(last);
+        for (int k : {0, 2}) {
+            const float h = level_box->half_extents[k];
+            if (std::abs(qs[k]) < 1e-6f) {
+                if (std::abs(q0[k]) > h) lo = hi + 1.0f;
+                continue;
+            }
+            float x0 = (-h - q0[k]) / qs[k], x1 = (h - q0[k]) / qs[k];
+            if (x0 > x1) std::swap(x0, x1);
+            lo = std::max(lo, x0);
+            hi = std::min(hi, x1);
+        }
+        // Offsets grow with the column: the first and last inside [lo, hi] bound the run between.
+        while (first <= last && !(column_offset(first) >= lo)) ++first;
+        while (last >= first && !(column_offset(last) <= hi)) --last;
+        return;
+    }
+    // A ray straight down meets a convex shape over one interval of offsets: found from its ends.
+    auto below = [&](int j) { return floor_below(r.base + r.side * column_offset(j), shape); };
+    while (first <= last && !below(first)) ++first;
+    while (last > first && !below(last)) --last;
 }
 
 void TrackSight::mark_seen(Seen& seen, const SightWeights& weights, LaneGrid& grid) {
@@ -514,7 +554,7 @@ void TrackSight::mark_seen(Seen& seen, const SightWeights& weights, LaneGrid& gr
     const float step = settings_.row_step;
     const physics::Shape shape = c->world_shape();
     const physics::Aabb box = physics::bounds(shape);
-    if (floor_layers_.contains(c->layer())) mark_floor(shape, 1, seen.near, seen.far);
+    if (floor_layers_.contains(c->layer())) mark_floor(shape, 1, seen.near, seen.far, &seen);
 
     const GameObject& object = c->game_object();
     const std::string& tag = object.tag();
@@ -553,14 +593,9 @@ void TrackSight::mark_seen(Seen& seen, const SightWeights& weights, LaneGrid& gr
     const float widen = probe_radius_ + std::max(0.0f, reach) + 0.5f * step +
                         std::max(glm::length(probe_a_), glm::length(probe_b_));
     const glm::vec3 probe_now[3] = {probe_a_, probe_b_, {probe_radius_, 0.0f, 0.0f}};
-    const bool same_shape = seen.touch_reach == reach && seen.touch_shape.index() == shape.index() &&
+    const bool same_shape = seen.touch_reach == reach &&
                             std::memcmp(seen.touch_probe, probe_now, sizeof probe_now) == 0 &&
-                            std::visit(
-                                [&](const auto& x) {
-                                    using T = std::decay_t<decltype(x)>;
-                                    return std::memcmp(&x, &std::get<T>(shape), sizeof(T)) == 0;
-                                },
-                                seen.touch_shape);
+                            same_bits(seen.touch_shape, shape);
     if (!same_shape) {
         seen.touch_shape = shape;
         seen.touch_reach = reach;
@@ -656,6 +691,10 @@ void TrackSight::erode_floors(LaneGrid& grid) {
         spread[0] = spread[1];
         spread[cols + 1] = spread[cols];
         LaneCell* cells = &grid.at(i, 0);
+        if (promised == 0) {  // no switches in reach: the promises stay as reset left them, none
+            for (int j = 0; j < cols; ++j) cells[j].floor = (spread[j] & spread[j + 1] & spread[j + 2] & 1u) != 0;
+            continue;
+        }
         for (int j = 0; j < cols; ++j) {
             const unsigned both = spread[j] & spread[j + 1] & spread[j + 2];
             const bool floor = (both & 1u) != 0;

@@ -117,6 +117,16 @@ private:
         glm::vec3 touch_probe[3]{};  // probe_a_, probe_b_, (probe_radius_, 0, 0) of those tests
         int touch_first = 0;
         std::vector<RowTouch> touches;
+        // The same for the floor it gives: columns first..last of each row, while the shape stays.
+        struct FloorSpan {
+            Row row;
+            int first = 0, last = -1;
+            bool known = false;
+        };
+        bool floor_known = false;
+        physics::Shape floor_shape;
+        int floor_first = 0;
+        std::vector<FloorSpan> floors;
     };
     struct Switch {
         Ref<GameObject> state;  // bridge1, the first leaf of bridge3's pivot, or the gate's first child
@@ -151,7 +161,11 @@ private:
     // Bit j: the probe at column j of row i, widened by `reach`, meets the shape.
     std::uint64_t touched_columns(Seen& seen, int i, const physics::Shape& shape, const physics::Aabb& box,
                                   float widen, float reach);
-    void mark_floor(const physics::Shape& shape, std::uint8_t bit, float near, float far);
+    // `seen`, when given, keeps each row's columns for the next look.
+    void mark_floor(const physics::Shape& shape, std::uint8_t bit, float near, float far, Seen* seen = nullptr);
+    // The columns over which the floor probe of this row finds the shape (first > last: none).
+    void floor_span(const Row& r, const physics::Shape& shape, const physics::Aabb& box,
+                    const physics::Box* level_box, int& first, int& last) const;
     void erode_floors(LaneGrid& grid);
     void rows_over(float near, float far, int& first, int& last) const;  // the rows a stretch covers
     template <class Key>

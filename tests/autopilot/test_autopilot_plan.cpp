@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "autopilot/autopilot_plan.hpp"
@@ -261,6 +262,21 @@ TEST(LanePlan, EmptyGridAndOutOfRangeStartAreSafe) {
     const LanePlan plan = plan_lanes(grid, 99, 0xff, plain());
     EXPECT_EQ(plan.columns.front(), 2);
     EXPECT_EQ(plan.safe_rows, 2);
+}
+
+TEST(LaneGrid, ResetLeavesOnlyEmptyCells) {
+    // A kept grid is reset for every look: nothing of the last one may survive, whatever its shape was.
+    LaneGrid grid = draw({"H+T", "pg-"});
+    for (const auto& [rows, cols] : {std::pair{2, 3}, std::pair{3, 2}, std::pair{1, 1}}) {
+        grid.reset(rows, cols);
+        for (int i = 0; i < rows; ++i) {
+            for (int j = 0; j < cols; ++j) {
+                const LaneCell& c = grid.at(i, j);
+                EXPECT_TRUE(!c.floor && !c.hazard && c.promise == 0 && c.guarded == 0 && c.triggers == 0 &&
+                            c.reward == 0.0f);
+            }
+        }
+    }
 }
 
 }  // namespace
