@@ -10,8 +10,6 @@ namespace {
 // Waits compare against accumulated frame times; this keeps 90 frames of 1/60 s from landing a hair short
 // of 1.5 s.
 constexpr double kTimeEpsilon = 1e-6;
-
-bool by_order(const Component* a, const Component* b) { return runs_before(a, b); }
 }  // namespace
 
 int detail::next_service_slot() {
@@ -97,7 +95,7 @@ void Engine::flush_starts() {
     while (!pending_start_.empty()) {
         std::vector<Component*> batch;
         batch.swap(pending_start_);
-        std::stable_sort(batch.begin(), batch.end(), by_order);
+        std::stable_sort(batch.begin(), batch.end(), runs_before);
         for (Component* c : batch) {
             c->start_queued_ = false;
             if (c->dying_ || c->destroy_pending_ || c->started_ || !c->is_active_and_enabled()) continue;
@@ -299,7 +297,7 @@ void Engine::end_batch() {
     if (batch_depth_ == 0 || --batch_depth_ > 0) return;
     std::vector<Component*> batch;
     batch.swap(pending_awake_);
-    std::stable_sort(batch.begin(), batch.end(), by_order);
+    std::stable_sort(batch.begin(), batch.end(), runs_before);
     std::vector<std::shared_ptr<LifeToken>> tokens;
     tokens.reserve(batch.size());
     for (Component* c : batch) tokens.push_back(c->life_token());
