@@ -31,27 +31,7 @@ void UpdateList::forget(Component& c) {
 }
 
 void UpdateList::forget_dying() {
-    std::erase_if(items_, [this](Component* c) {
-        if (!c->dying_) return false;
-        mark(*c) = Absent;
-        return true;
-    });
-}
-
-void UpdateList::drop_unlisted() {
-    std::erase_if(items_, [this](Component* c) {
-        if (mark(*c) != Stale) return false;
-        mark(*c) = Absent;
-        return true;
-    });
-}
-
-void UpdateList::drop_done(bool (*done)(const Component*)) {
-    std::erase_if(items_, [&](Component* c) {
-        if (!done(c)) return false;
-        mark(*c) = Absent;
-        return true;
-    });
+    drop_if([](const Component* c) { return c->dying_; });
 }
 
 }  // namespace fr

@@ -44,8 +44,9 @@ public:
 private:
     enum Mark : std::uint8_t { Absent = 0, Live, Stale };  // Stale: still in items_, switched off
     std::uint8_t& mark(Component& c) const { return c.list_marks_[slot_]; }
-    void drop_unlisted();
-    void drop_done(bool (*done)(const Component*));
+    // Every listed component for which pred(c) holds leaves the list.
+    template <class Pred>
+    void drop_if(Pred pred);
 
     int slot_;
     std::vector<Component*> items_;   // sorted; Live and Stale entries
@@ -56,7 +57,7 @@ private:
 
 template <class Call, class Done>
 void UpdateList::walk(Call call, Done done) {
-    drop_unlisted();
+    drop_if([this](Component* c) { return mark(*c) == Stale; });
     walked_.assign(items_.begin(), items_.end());
     bool finished = false;
     walking_ = true;
@@ -73,7 +74,16 @@ void UpdateList::walk(Call call, Done done) {
         }
     }
     walking_ = false;
-    if (finished) drop_done(+done);
+    if (finished) drop_if(done);
+}
+
+template <class Pred>
+void UpdateList::drop_if(Pred pred) {
+    std::erase_if(items_, [&](Component* c) {
+        if (!pred(c)) return false;
+        mark(*c) = Absent;
+        return true;
+    });
 }
 
 }  // namespace fr
