@@ -291,25 +291,21 @@ float VertexPath::closest_distance(glm::vec3 p) const {
         const std::size_t first = group * kGroupChunks;
         return std::pair{first, std::min(first + kGroupChunks, chunks_.size())};
     };
-    std::size_t start_group = 0;
-    float start_group_bound = std::numeric_limits<float>::infinity();
-    for (std::size_t g = 0; g < groups_.size(); ++g) {
-        if (const float b = bound(groups_[g]); b < start_group_bound) {
-            start_group_bound = b;
-            start_group = g;
-        }
-    }
-    std::size_t start = 0;
-    {
-        float start_bound = std::numeric_limits<float>::infinity();
-        auto [first, end] = chunks_of(start_group);
-        for (std::size_t c = first; c < end; ++c) {
-            if (const float b = bound(chunks_[c]); b < start_bound) {
-                start_bound = b;
-                start = c;
+    // The sphere of [first, end) with the lowest bound, the earliest on a tie (0 when none is below
+    // infinity).
+    auto nearest = [&](const std::vector<Chunk>& spheres, std::size_t first, std::size_t end) {
+        std::size_t at = 0;
+        float lowest = std::numeric_limits<float>::infinity();
+        for (std::size_t i = first; i < end; ++i) {
+            if (const float b = bound(spheres[i]); b < lowest) {
+                lowest = b;
+                at = i;
             }
         }
-    }
+        return at;
+    };
+    const auto [start_first, start_end] = chunks_of(nearest(groups_, 0, groups_.size()));
+    const std::size_t start = nearest(chunks_, start_first, start_end);
     scan(start);
     for (std::size_t g = 0; g < groups_.size(); ++g) {
         if (bound(groups_[g]) > best) continue;
