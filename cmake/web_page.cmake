@@ -54,8 +54,7 @@ add_dependencies(frostrun_web frostrun_web_font frostrun_web_data)
 set_property(TARGET frostrun_web APPEND PROPERTY LINK_DEPENDS ${shell} ${web_font})
 
 # The packed data is read at link time; relink when any of it changes.
-file(GLOB_RECURSE data_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
-set_property(TARGET frostrun_web APPEND PROPERTY LINK_DEPENDS ${data_files} ${web_data_stamp})
+set_property(TARGET frostrun_web APPEND PROPERTY LINK_DEPENDS ${web_data_sources} ${web_data_stamp})
 
 # The page's files, with the offline worker named for this build's content; run on every build (it
 # rewrites only what changed, so unchanged files keep their validators).

@@ -44,6 +44,20 @@ bool same_bits(const physics::Shape& a, const physics::Shape& b) {
                                          a);
 }
 
+// The entry kept for the row at whole step `step` in a list that starts at step `first`, grown either way
+// as needed: rows stand at whole steps, so a row seen before comes back at the same step.
+template <class Entry>
+Entry& kept_at_step(std::vector<Entry>& kept, int& first, int step) {
+    if (kept.empty()) first = step;
+    if (step < first) {
+        kept.insert(kept.begin(), static_cast<std::size_t>(first - step), Entry{});
+        first = step;
+    }
+    const auto at = static_cast<std::size_t>(step - first);
+    if (at >= kept.size()) kept.resize(at + 1);
+    return kept[at];
+}
+
 bool is_piece(const GameObject& root) {
     return root.find_child("bridge") != nullptr && root.find_child("button1Pos") != nullptr;
 }
@@ -487,15 +501,7 @@ void TrackSight::mark_floor(const physics::Shape& shape, std::uint8_t bit, float
         if (seen) {
             // As with touched_columns(): a row at the same step and to the bit the same meets the same columns.
             const int step = static_cast<int>(std::lround(r.distance / settings_.row_step));
-            if (seen->floors.empty()) seen->floor_first = step;
-            if (step < seen->floor_first) {
-                seen->floors.insert(seen->floors.begin(), static_cast<std::size_t>(seen->floor_first - step),
-                                    Seen::FloorSpan{});
-                seen->floor_first = step;
-            }
-            const auto at = static_cast<std::size_t>(step - seen->floor_first);
-            if (at >= seen->floors.size()) seen->floors.resize(at + 1);
-            Seen::FloorSpan& span = seen->floors[at];
+            Seen::FloorSpan& span = kept_at_step(seen->floors, seen->floor_first, step);
             if (!span.known || std::memcmp(&span.row, &r, sizeof r) != 0) {
                 span.row = r;
                 floor_span(r, shape, box, level_box, span.first, span.last);
@@ -658,14 +664,7 @@ std::uint64_t TrackSight::touched_columns(Seen& seen, int i, const physics::Shap
     // Rows stand at whole steps, so a row seen before comes back at the same step (and, nearly always, the
     // same bits: those are compared, so a row that differs is tested afresh).
     const int step = static_cast<int>(std::lround(r.distance / settings_.row_step));
-    if (seen.touches.empty()) seen.touch_first = step;
-    if (step < seen.touch_first) {
-        seen.touches.insert(seen.touches.begin(), static_cast<std::size_t>(seen.touch_first - step), RowTouch{});
-        seen.touch_first = step;
-    }
-    const auto at = static_cast<std::size_t>(step - seen.touch_first);
-    if (at >= seen.touches.size()) seen.touches.resize(at + 1);
-    RowTouch& touch = seen.touches[at];
+    RowTouch& touch = kept_at_step(seen.touches, seen.touch_first, step);
     if (!touch.known || std::memcmp(&touch.row, &r, sizeof r) != 0) {
         touch.row = r;
         touch.columns = test();
