@@ -6,12 +6,6 @@
 
 namespace fr {
 
-namespace {
-// Waits compare against accumulated frame times; this keeps 90 frames of 1/60 s from landing a hair short
-// of 1.5 s.
-constexpr double kTimeEpsilon = 1e-6;
-}  // namespace
-
 int detail::next_service_slot() {
     static std::atomic<int> next{0};
     return next++;

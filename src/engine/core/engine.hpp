@@ -69,6 +69,9 @@ class Engine {
 public:
     static constexpr float kFixedStep = 0.02f;
     static constexpr float kMaxFrameDelta = 1.0f / 3.0f;
+    // Waits compare against accumulated frame times; this keeps 90 frames of 1/60 s from landing a hair
+    // short of 1.5 s.
+    static constexpr double kTimeEpsilon = 1e-6;
 
     explicit Engine(EngineConfig config = {});
     ~Engine();

@@ -161,9 +161,8 @@ double GameController::UnslowedTime() const {
 
 WaitAwaiter GameController::WaitUnslowed(double s) const {
     // The same test as a wait of scaled seconds, with its tolerance; with nothing owed it is that wait.
-    constexpr double kTolerance = 1e-6;
     const double target = UnslowedTime() + s;
-    return until([this, target] { return UnslowedTime() + kTolerance >= target; });
+    return until([this, target] { return UnslowedTime() + Engine::kTimeEpsilon >= target; });
 }
 
 void GameController::NextLevel() {
