@@ -8,6 +8,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/media/contact_shadow.hpp"
+#include "render/view_frustum.hpp"
 #include "shaders.hpp"
 
 namespace fr {
@@ -16,14 +17,6 @@ namespace {
 
 // A cool, dark blue: shadows on ice read blue rather than grey.
 constexpr glm::vec3 kInk{0.09f, 0.13f, 0.24f};
-
-bool visible(const glm::vec4* frustum, glm::vec3 centre, float radius) {
-    if (!frustum) return true;
-    for (int i = 0; i < 6; ++i) {
-        if (glm::dot(glm::vec3(frustum[i]), centre) + frustum[i].w < -radius) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -80,7 +73,8 @@ std::size_t ContactShadows::draw(const std::vector<ContactShadow*>& shadows, con
     for (const ContactShadow* s : shadows) {
         if (!s->blob(blob)) continue;
         const glm::vec3 d = blob.centre - view.eye;
-        if (glm::dot(d, d) > kMaxDistance * kMaxDistance || !visible(view.frustum, blob.centre, blob.radius))
+        if (glm::dot(d, d) > kMaxDistance * kMaxDistance ||
+            !sphere_in_view(view.frustum, blob.centre, blob.radius))
             continue;
         instances_.push_back(
             {glm::vec4(blob.centre + glm::vec3(0.0f, kLift, 0.0f), blob.radius), blob.opacity});

@@ -16,6 +16,7 @@
 #include "render/material_look.hpp"
 #include "render/particles.hpp"
 #include "render/scene_index.hpp"
+#include "render/view_frustum.hpp"
 #include "shaders.hpp"
 
 namespace fr {
@@ -215,10 +216,7 @@ void ScenePass::add(List list, MeshShape shape, const glm::mat4& model, glm::vec
 }
 
 bool ScenePass::sees(glm::vec3 c, float r) const {
-    for (const auto& p : frustum_) {
-        if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
-    }
-    return true;
+    return sphere_in_view(frustum_, c, r);
 }
 
 CameraBlend::Pose ScenePass::follow(const SceneIndex& scene, float real_dt) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/ui/text.hpp"
+#include "render/view_frustum.hpp"
 #include "shaders.hpp"
 
 namespace fr {
@@ -89,9 +90,7 @@ void WorldLabels::add(const Text& text, const LabelView& view) {
         const glm::vec2 mid = (lo + hi) * 0.5f;
         const glm::vec3 centre = world(mid);
         const float radius = glm::length(hi - mid);
-        for (int i = 0; i < 6; ++i) {
-            if (glm::dot(glm::vec3(view.frustum[i]), centre) + view.frustum[i].w < -radius) return;
-        }
+        if (!sphere_in_view(view.frustum, centre, radius)) return;
     }
     for (const GlyphQuad& g : layout.quads) {
         const Vertex v00{world(g.min), g.uv_min, color};
