@@ -1,14 +1,20 @@
 #include "autopilot/autopilot_plan.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace fr {
 
 void LaneGrid::reset(int rows, int columns) {
     rows_ = std::max(rows, 0);
     columns_ = std::max(columns, 0);
-    cells_.assign(static_cast<std::size_t>(rows_ * columns_), LaneCell{});
+    // A fresh cell is all zero bits: cleared as bytes, which is far cheaper than cell by cell.
+    static_assert(std::is_trivially_copyable_v<LaneCell>);
+    const auto n = static_cast<std::size_t>(rows_ * columns_);
+    cells_.resize(n);
+    if (n > 0) std::memset(static_cast<void*>(cells_.data()), 0, n * sizeof(LaneCell));
 }
 
 namespace {

@@ -157,9 +157,16 @@ bool TrackSight::look(const Engine& engine) {
     runner_speed_ = follower->speed;
     runner_local_ = {0.0f, local.y, local.z};
 
-    // The runner's trigger, in the platform's frame from the runner.
-    const glm::quat to_platform = glm::inverse(platform->transform().rotation());
-    const glm::vec3 at = runner.transform().position();
+    if (!scanned_) scan(engine);
+    return true;
+}
+
+void TrackSight::read_probe() {
+    // The runner's trigger, in the platform's frame from the runner. Only a plan needs it, so it is read
+    // when one is made rather than at every look.
+    if (!runner_ || !platform_) return;
+    const glm::quat to_platform = glm::inverse(platform_->transform().rotation());
+    const glm::vec3 at = runner_->transform().position();
     for (const Ref<Collider>& c : parts_.colliders) {
         Collider* collider = c.get();
         if (!collider || !collider->isTrigger || !collider->enabled()) continue;
@@ -177,8 +184,6 @@ bool TrackSight::look(const Engine& engine) {
         }
         break;
     }
-    if (!scanned_) scan(engine);
-    return true;
 }
 
 glm::quat TrackSight::platform_rotation(float distance) const {
@@ -397,6 +402,7 @@ void TrackSight::ahead(const SightWeights& weights, Ahead& out) {
         out.grid.reset(0, 0);
         return;
     }
+    read_probe();
     place_rows(out);
     number_switches(out);
     floor_.assign(rows_.size() * static_cast<std::size_t>(columns_), 0);
@@ -407,10 +413,19 @@ void TrackSight::ahead(const SightWeights& weights, Ahead& out) {
         mark_seen(seen, weights, out.grid);
     }
     for (std::size_t n = 0; n < bits_.size(); ++n) {
-        for (const physics::Shape& shape : bits_[n]->floors) {
-            float half = 0.0f;
-            const float d = along_path(physics::bounds(shape), &half);
-            mark_floor(shape, static_cast<std::uint8_t>(2u << n), d - half - kSlack, d + half + kSlack);
+        const Switch& s = *bits_[n];
+        if (s.floor_path != path_.get()) {  // where each floor lies along the path, found once per path
+            s.floor_path = path_.get();
+            s.floor_reach.clear();
+            for (const physics::Shape& shape : s.floors) {
+                float half = 0.0f;
+                const float d = along_path(physics::bounds(shape), &half);
+                s.floor_reach.emplace_back(d - half - kSlack, d + half + kSlack);
+            }
+        }
+        for (std::size_t k = 0; k < s.floors.size(); ++k) {
+            mark_floor(s.floors[k], static_cast<std::uint8_t>(2u << n), s.floor_reach[k].first,
+                       s.floor_reach[k].second);
         }
     }
     erode_floors(out.grid);
@@ -677,28 +692,32 @@ void TrackSight::erode_floors(LaneGrid& grid) {
     // A cell is floor when its neighbours are too: a margin at the edges (the outer columns count as
     // their own neighbours). Floor once switch n is pressed needs each of the three to have floor now or
     // then: with floor now counting as floor under every switch, that is one AND of the three bytes.
+    // The bytes are worked out for a whole row first (plain loops over bytes, which vectorise), then
+    // written into the cells.
     const int cols = columns_;
     const auto promised = static_cast<std::uint8_t>((1u << bits_.size()) - 1u);
-    spread_.resize(static_cast<std::size_t>(cols) + 2);
-    std::uint8_t* spread = spread_.data();  // one column of room each side
+    spread_.resize(static_cast<std::size_t>(cols) * 2 + 2);
+    std::uint8_t* __restrict spread = spread_.data();  // one column of room each side
+    std::uint8_t* __restrict both = spread + cols + 2;
     for (int i = 0; i < grid.rows(); ++i) {
-        const std::uint8_t* row = &floor_[static_cast<std::size_t>(i * cols)];
+        const std::uint8_t* __restrict row = &floor_[static_cast<std::size_t>(i * cols)];
         for (int j = 0; j < cols; ++j) {
             const unsigned x = row[j];
             spread[j + 1] = static_cast<std::uint8_t>(x | ((0u - (x & 1u)) & 0xfeu));
         }
         spread[0] = spread[1];
         spread[cols + 1] = spread[cols];
+        for (int j = 0; j < cols; ++j) both[j] = spread[j] & spread[j + 1] & spread[j + 2];
         LaneCell* cells = &grid.at(i, 0);
         if (promised == 0) {  // no switches in reach: the promises stay as reset left them, none
-            for (int j = 0; j < cols; ++j) cells[j].floor = (spread[j] & spread[j + 1] & spread[j + 2] & 1u) != 0;
+            for (int j = 0; j < cols; ++j) cells[j].floor = (both[j] & 1u) != 0;
             continue;
         }
         for (int j = 0; j < cols; ++j) {
-            const unsigned both = spread[j] & spread[j + 1] & spread[j + 2];
-            const bool floor = (both & 1u) != 0;
+            const unsigned b = both[j];
+            const bool floor = (b & 1u) != 0;
             cells[j].floor = floor;
-            cells[j].promise = floor ? 0 : static_cast<std::uint8_t>((both >> 1) & promised);
+            cells[j].promise = floor ? 0 : static_cast<std::uint8_t>((b >> 1) & promised);
         }
     }
 }

@@ -133,6 +133,9 @@ private:
         enum Kind { ColourBridge, LeafBridge, Gate } kind = ColourBridge;
         std::vector<Ref<Collider>> buttons;
         std::vector<physics::Shape> floors;  // the open bridge's floor
+        // Each floor's near and far along the path, with slack, for the path they were found on.
+        mutable std::vector<std::pair<float, float>> floor_reach;
+        mutable const PathComponent* floor_path = nullptr;
         Ref<GameObject> gate;                // gates: the gate itself
         float near = 0.0f, far = 0.0f;
     };
@@ -142,6 +145,7 @@ private:
     void add_switch(GameObject& piece, GameObject& state, Switch::Kind kind, const char* button_tag,
                     GameObject* gate);
     bool solved(const Switch& s) const;
+    void read_probe();  // probe_a_, probe_b_, probe_radius_ from the runner found by the last look
     glm::quat platform_rotation(float distance) const;
     Row row_at(float distance) const;
     // The row at `step` whole row steps along the path, kept from look to look while what places rows
