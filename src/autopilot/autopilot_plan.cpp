@@ -1,24 +1,25 @@
 #include "autopilot/autopilot_plan.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
-#include <type_traits>
 
 namespace fr {
 
 void LaneGrid::reset(int rows, int columns) {
     rows_ = std::max(rows, 0);
     columns_ = std::max(columns, 0);
-    // A fresh cell is all zero bits: cleared as bytes, which is far cheaper than cell by cell.
-    static_assert(std::is_trivially_copyable_v<LaneCell>);
-    const auto n = static_cast<std::size_t>(rows_ * columns_);
-    cells_.resize(n);
-    if (n > 0) std::memset(static_cast<void*>(cells_.data()), 0, n * sizeof(LaneCell));
+    cells_.assign(static_cast<std::size_t>(rows_ * columns_), LaneCell{});
+}
+
+void LaneGrid::reshape(int rows, int columns) {
+    rows_ = std::max(rows, 0);
+    columns_ = std::max(columns, 0);
+    cells_.resize(static_cast<std::size_t>(rows_ * columns_));
 }
 
 namespace {
 constexpr int kMasks = 1 << LaneGrid::kMaxSwitches;
+constexpr int kMaxReach = 6;  // moves per row unrolled in best_moves()
 }  // namespace
 
 std::size_t LanePlanner::index(int row, int slot, int col) const {
@@ -73,24 +74,80 @@ bool LanePlanner::in_reach(int row, int slot) const {
     return (masks_[static_cast<std::size_t>(slot)] & ~row_reach_[static_cast<std::size_t>(row)]) == 0;
 }
 
+namespace {
+
+// The best value reached from each column, moving at most `reach` columns (`cost[d]` for d columns). Per
+// column the candidates are taken in one order: staying, then one left, one right, two left, and so on.
+// The inner columns, where every candidate exists, go through one loop that vectorises when `Reach` is
+// known; the edge columns and other reaches take the same steps one by one.
+template <int Reach>
+void best_of_moves(const float* __restrict next, float* __restrict best, int cols, int reach,
+                   const float* __restrict cost) {
+    if constexpr (Reach > 0) reach = Reach;
+    auto one = [&](int col) {
+        float b = next[col];
+        for (int d = 1; d <= reach; ++d) {
+            if (col - d >= 0) {
+                const float v = next[col - d] - cost[d];
+                b = v > b ? v : b;
+            }
+            if (col + d < cols) {
+                const float v = next[col + d] - cost[d];
+                b = v > b ? v : b;
+            }
+        }
+        best[col] = b;
+    };
+    if constexpr (Reach == 0) {
+        for (int col = 0; col < cols; ++col) one(col);
+    } else {
+        if (cols <= 2 * Reach) {
+            for (int col = 0; col < cols; ++col) one(col);
+            return;
+        }
+        for (int col = 0; col < Reach; ++col) one(col);
+        float c[Reach + 1];
+        for (int d = 1; d <= Reach; ++d) c[d] = cost[d];
+        for (int col = Reach; col < cols - Reach; ++col) {
+            float b = next[col];
+            for (int d = 1; d <= Reach; ++d) {
+                const float l = next[col - d] - c[d];
+                b = l > b ? l : b;
+                const float r = next[col + d] - c[d];
+                b = r > b ? r : b;
+            }
+            best[col] = b;
+        }
+        for (int col = cols - Reach; col < cols; ++col) one(col);
+    }
+}
+
+}  // namespace
+
 void LanePlanner::best_moves(const float* __restrict next_value, const LanePlanSettings& settings) {
     // Every column at once: only the best value, since the move itself is found again by trace() for
-    // the few cells the plan passes through. Column by column inside each candidate, so the loops stay
-    // plain and vectorise.
+    // the few cells the plan passes through.
     const int cols = columns_;
     move_value_.resize(static_cast<std::size_t>(cols));
-    float* __restrict best = move_value_.data();
-    for (int col = 0; col < cols; ++col) best[col] = next_value[col];
-    for (int d = 1; d <= settings.max_step && d < cols; ++d) {
-        const float cost = settings.move_cost * static_cast<float>(d);
-        for (int col = d; col < cols; ++col) {
-            const float v = next_value[col - d] - cost;
-            best[col] = v > best[col] ? v : best[col];
-        }
-        for (int col = 0; col + d < cols; ++col) {
-            const float v = next_value[col + d] - cost;
-            best[col] = v > best[col] ? v : best[col];
-        }
+    float* best = move_value_.data();
+    const int reach = std::clamp(settings.max_step, 0, kMaxReach);
+    float cost[kMaxReach + 1] = {};
+    for (int d = 1; d <= reach; ++d) cost[d] = settings.move_cost * static_cast<float>(d);
+    if (settings.max_step > kMaxReach) {  // beyond what is unrolled: the plain way
+        const int far = std::min(settings.max_step, cols);
+        far_cost_.resize(static_cast<std::size_t>(far) + 1);
+        for (int d = 1; d <= far; ++d) far_cost_[static_cast<std::size_t>(d)] = settings.move_cost * static_cast<float>(d);
+        best_of_moves<0>(next_value, best, cols, far, far_cost_.data());
+        return;
+    }
+    switch (reach) {
+        case 0: best_of_moves<0>(next_value, best, cols, 0, cost); break;
+        case 1: best_of_moves<1>(next_value, best, cols, 1, cost); break;
+        case 2: best_of_moves<2>(next_value, best, cols, 2, cost); break;
+        case 3: best_of_moves<3>(next_value, best, cols, 3, cost); break;
+        case 4: best_of_moves<4>(next_value, best, cols, 4, cost); break;
+        case 5: best_of_moves<5>(next_value, best, cols, 5, cost); break;
+        default: best_of_moves<6>(next_value, best, cols, 6, cost); break;
     }
 }
 

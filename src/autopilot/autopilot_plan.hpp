@@ -38,6 +38,8 @@ public:
     LaneGrid() = default;
     LaneGrid(int rows, int columns) { reset(rows, columns); }
     void reset(int rows, int columns);
+    // The size only, the cells left as they were: for a caller that writes every cell itself.
+    void reshape(int rows, int columns);
 
     int rows() const { return rows_; }
     int columns() const { return columns_; }
@@ -111,6 +113,7 @@ private:
     std::vector<int> dead_;
     std::vector<float> keep_clear_;
     std::vector<float> move_value_;  // best_moves(): per column, the best value reached
+    std::vector<float> far_cost_;    // and the cost of each move, for reaches it does not unroll
 };
 
 }  // namespace fr

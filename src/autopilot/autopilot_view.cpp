@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <type_traits>
@@ -407,10 +408,14 @@ void TrackSight::ahead(const SightWeights& weights, Ahead& out) {
     number_switches(out);
     floor_.assign(rows_.size() * static_cast<std::size_t>(columns_), 0);
     const float d_end = d0_ + static_cast<float>(rows_.size() - 1) * settings_.row_step;
+    // Floors first: erode_floors() then writes every cell whole, and the rest is added onto that.
+    std::size_t in_reach = 0;
     for (Seen& seen : seen_) {
         if (seen.near > d_end) break;
+        ++in_reach;
         if (seen.far < d0_) continue;
-        mark_seen(seen, weights, out.grid);
+        if (Collider* c = live(seen); c && floor_layers_.contains(c->layer()))
+            mark_floor(c->world_shape(), 1, seen.near, seen.far, &seen);
     }
     for (std::size_t n = 0; n < bits_.size(); ++n) {
         const Switch& s = *bits_[n];
@@ -429,6 +434,11 @@ void TrackSight::ahead(const SightWeights& weights, Ahead& out) {
         }
     }
     erode_floors(out.grid);
+    for (std::size_t k = 0; k < in_reach; ++k) {
+        Seen& seen = seen_[k];
+        if (seen.far < d0_) continue;
+        mark_seen(seen, weights, out.grid);
+    }
 }
 
 void TrackSight::place_rows(Ahead& out) {
@@ -439,7 +449,7 @@ void TrackSight::place_rows(Ahead& out) {
     out.first_distance = d0_;
     const float room = std::max(0.0f, path_->length() - d0_);
     const int rows = 1 + static_cast<int>(std::min(settings_.horizon, room) / step);
-    out.grid.reset(rows, columns_);
+    out.grid.reshape(rows, columns_);  // erode_floors() writes every cell
     rows_.resize(static_cast<std::size_t>(rows));
     for (int i = 0; i < rows; ++i) rows_[static_cast<std::size_t>(i)] = row_at_step(first + i);
 }
@@ -569,13 +579,16 @@ void TrackSight::floor_span(const Row& r, const physics::Shape& shape, const phy
     while (last > first && !below(last)) --last;
 }
 
-void TrackSight::mark_seen(Seen& seen, const SightWeights& weights, LaneGrid& grid) {
+Collider* TrackSight::live(const Seen& seen) {
     Collider* c = seen.collider.get();
-    if (!c || !c->is_active_and_enabled() || c->game_object().destroy_pending()) return;
+    if (!c || !c->is_active_and_enabled() || c->game_object().destroy_pending()) return nullptr;
+    return c;
+}
+
+void TrackSight::mark_seen(Seen& seen, const SightWeights& weights, LaneGrid& grid) {
+    Collider* c = live(seen);
+    if (!c) return;
     const float step = settings_.row_step;
-    const physics::Shape shape = c->world_shape();
-    const physics::Aabb box = physics::bounds(shape);
-    if (floor_layers_.contains(c->layer())) mark_floor(shape, 1, seen.near, seen.far, &seen);
 
     const GameObject& object = c->game_object();
     const std::string& tag = object.tag();
@@ -605,6 +618,8 @@ void TrackSight::mark_seen(Seen& seen, const SightWeights& weights, LaneGrid& gr
     }
     if (kind == None) return;
 
+    const physics::Shape shape = c->world_shape();
+    const physics::Aabb box = physics::bounds(shape);
     int a, b;
     rows_over(seen.near, seen.far, a, b);
     if (kind == Reward && !per_row) {
@@ -688,17 +703,25 @@ std::uint64_t TrackSight::touched_columns(Seen& seen, int i, const physics::Shap
     return touch.columns;
 }
 
+// erode_floors() writes a cell as its first eight bytes and its reward.
+static_assert(std::is_trivially_copyable_v<LaneCell> && std::is_standard_layout_v<LaneCell>);
+static_assert(offsetof(LaneCell, floor) == 0 && offsetof(LaneCell, promise) == 1 &&
+              offsetof(LaneCell, hazard) == 2 && offsetof(LaneCell, guarded) == 3 &&
+              offsetof(LaneCell, triggers) == 4 && offsetof(LaneCell, reward) == 8 && sizeof(bool) == 1 &&
+              std::endian::native == std::endian::little);
+
 void TrackSight::erode_floors(LaneGrid& grid) {
     // A cell is floor when its neighbours are too: a margin at the edges (the outer columns count as
     // their own neighbours). Floor once switch n is pressed needs each of the three to have floor now or
     // then: with floor now counting as floor under every switch, that is one AND of the three bytes.
     // The bytes are worked out for a whole row first (plain loops over bytes, which vectorise), then
-    // written into the cells.
+    // written into the cells, each whole: this is what clears the grid for the rest of the look.
     const int cols = columns_;
     const auto promised = static_cast<std::uint8_t>((1u << bits_.size()) - 1u);
-    spread_.resize(static_cast<std::size_t>(cols) * 2 + 2);
+    spread_.resize(static_cast<std::size_t>(cols) + 2);
+    head_.resize(static_cast<std::size_t>(cols));
     std::uint8_t* __restrict spread = spread_.data();  // one column of room each side
-    std::uint8_t* __restrict both = spread + cols + 2;
+    std::uint16_t* __restrict head = head_.data();     // per column, a cell's first two bytes
     for (int i = 0; i < grid.rows(); ++i) {
         const std::uint8_t* __restrict row = &floor_[static_cast<std::size_t>(i * cols)];
         for (int j = 0; j < cols; ++j) {
@@ -707,17 +730,18 @@ void TrackSight::erode_floors(LaneGrid& grid) {
         }
         spread[0] = spread[1];
         spread[cols + 1] = spread[cols];
-        for (int j = 0; j < cols; ++j) both[j] = spread[j] & spread[j + 1] & spread[j + 2];
-        LaneCell* cells = &grid.at(i, 0);
-        if (promised == 0) {  // no switches in reach: the promises stay as reset left them, none
-            for (int j = 0; j < cols; ++j) cells[j].floor = (both[j] & 1u) != 0;
-            continue;
-        }
         for (int j = 0; j < cols; ++j) {
-            const unsigned b = both[j];
-            const bool floor = (b & 1u) != 0;
-            cells[j].floor = floor;
-            cells[j].promise = floor ? 0 : static_cast<std::uint8_t>((b >> 1) & promised);
+            const unsigned b = spread[j] & spread[j + 1] & spread[j + 2];
+            const unsigned floor = b & 1u;
+            const unsigned promise = (b >> 1) & promised & (floor - 1u);  // none where there is floor now
+            head[j] = static_cast<std::uint16_t>(floor | (promise << 8));
+        }
+        LaneCell* cells = &grid.at(i, 0);
+        for (int j = 0; j < cols; ++j) {
+            // floor and promise from head[], hazard, guarded, triggers and the padding zero, then reward
+            const std::uint64_t first = head[j];
+            std::memcpy(static_cast<void*>(&cells[j]), &first, sizeof first);
+            cells[j].reward = 0.0f;
         }
     }
 }

@@ -161,6 +161,8 @@ private:
     // brings to its cells, the floors the switches promise, the margin at the floors' edges.
     void place_rows(Ahead& out);
     void number_switches(Ahead& out);
+    static Collider* live(const Seen& seen);  // its collider while it counts, else null
+    // What a collider other than as floor brings to its cells (as floor it went into floor_ before).
     void mark_seen(Seen& seen, const SightWeights& weights, LaneGrid& grid);
     // Bit j: the probe at column j of row i, widened by `reach`, meets the shape.
     std::uint64_t touched_columns(Seen& seen, int i, const physics::Shape& shape, const physics::Aabb& box,
@@ -223,6 +225,7 @@ private:
     std::vector<Row> rows_;
     std::vector<std::uint8_t> floor_;  // per cell: bit 0 floor now, bit 1 + n once switch n is pressed
     std::vector<std::uint8_t> spread_;  // erode_floors(): a row of floor_, floor now as floor under all
+    std::vector<std::uint16_t> head_;   // and its cells' floor and promise bytes
     std::vector<const Switch*> bits_;  // the stretch's switches, by bit
     std::vector<std::pair<const GameObject*, int>> gate_bits_;  // a gate's "Hit" child, its bit
     std::vector<std::pair<const Collider*, int>> button_bits_;  // a button's collider, its bit

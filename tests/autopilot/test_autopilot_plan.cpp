@@ -256,6 +256,31 @@ TEST(LanePlan, ScoresAsAPlainSearchOnRandomGrids) {
     }
 }
 
+// Every reach, from none to past the grid's width, on grids wider than twice the reach and narrower:
+// the inner columns and the edges both take the best move.
+TEST(LanePlan, ScoresAsAPlainSearchForEveryReach) {
+    const std::vector<std::vector<std::string>> grids = {
+        {"............", "HHHHHHHHHHH.", ".HHHHHHHHHHH", "HHHHHH.HHHHH", "+.-..H....-+"},  // far or nothing
+        {"..+......+.-", "H..-..+.. .+", "..+.HH..+..-", "+....-..H..."},
+        {".+..-", "+-H..", "..+.."},
+    };
+    LanePlanner kept;
+    LanePlan plan;
+    for (const auto& rows : grids) {
+        const LaneGrid grid = draw(rows);
+        for (int reach : {0, 1, 2, 3, 4, 5, 6, 7, 9, 13}) {
+            LanePlanSettings s;
+            s.max_step = reach;
+            s.move_cost = 0.3f;  // dearer moves, so a far one is taken only when it pays
+            for (int start : {0, grid.columns() / 2, grid.columns() - 1}) {
+                kept.plan(grid, start, 0, s, plan);
+                EXPECT_NEAR(plan.score, best_from(grid, 0, start, 0, s), 1e-3f)
+                    << rows[0] << " reach " << reach << " from " << start;
+            }
+        }
+    }
+}
+
 TEST(LanePlan, EmptyGridAndOutOfRangeStartAreSafe) {
     EXPECT_TRUE(plan_lanes(LaneGrid(), 3, 0, plain()).columns.empty());
     const LaneGrid grid = draw({"...", "..."});
