@@ -10,6 +10,7 @@
 #include <utility>
 #include <variant>
 
+#include "autopilot/probe_touch.hpp"
 #include "game/level/bridge_color.hpp"
 #include "engine/physics/collider.hpp"
 #include "game/player/character_control.hpp"
@@ -666,7 +667,7 @@ std::uint64_t TrackSight::touched_columns(Seen& seen, int i, const physics::Shap
         // are one interval. With a column abreast of the shape's centre inside it, its ends are found by
         // halving; else from the ends of the span inwards.
         auto touches = [&](int j) {
-            return physics::overlap(physics::Shape{probe(r, column_offset(j), reach)}, shape);
+            return probe_touches(probe(r, column_offset(j), reach), shape);
         };
         if (first > last) return std::uint64_t{0};
         const glm::vec3 centre = 0.5f * (box.min + box.max);

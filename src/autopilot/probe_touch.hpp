@@ -1,0 +1,18 @@
+// probe_touches: whether the autopilot's probe (a capsule) meets a shape, the same answer as
+// physics::overlap gives, found cheaper for the boxes most of the track is made of.
+//
+// The exact capsule-box test minimises the distance over the pieces of the segment, which costs
+// hundreds of instructions; a probe slid sideways across a box is mostly plainly clear of it or plainly
+// in it. So a box is first tested in its own frame for a sure miss (on one axis the whole segment lies
+// further out than the radius) and a sure touch (some point of the segment lies inside the box widened
+// by the radius across one face only). Both keep a margin well above the rounding of the exact test, so
+// they never answer where it would answer otherwise; what neither settles goes to the exact test.
+#pragma once
+
+#include "engine/physics/shapes.hpp"
+
+namespace fr {
+
+bool probe_touches(const physics::Capsule& probe, const physics::Shape& shape);
+
+}  // namespace fr
