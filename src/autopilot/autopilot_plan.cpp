@@ -1,6 +1,7 @@
 #include "autopilot/autopilot_plan.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace fr {
@@ -30,36 +31,62 @@ std::size_t LanePlanner::index(int row, int slot, int col) const {
 void LanePlanner::choose_slots(const LaneGrid& grid, std::uint8_t pressed) {
     // A row can only be reached with `pressed` plus switches pressed in the rows before it.
     // Each cell is read here once: most rows are deadly in the same cells whatever is pressed, and those
-    // are marked now for every slot.
+    // are marked now for every slot. A row met in the last plan at the same place along the track, cell
+    // for cell the same to the bit, keeps what was found in it then.
     const int rows = grid.rows();
     const int cols = columns_;
     const auto padded = static_cast<std::size_t>(cols + 2);
+    const auto width = static_cast<std::size_t>(cols);
+    const int shift = grid.origin() - kept_origin_;
+    const bool can_keep = kept_columns_ == cols && shift >= 0;
+    // Rows move towards row 0 from plan to plan, so each is taken from further on before that is
+    // overwritten; the tables keep room for the last plan's rows until then.
+    const auto room = static_cast<std::size_t>(std::max(rows, kept_rows_));
     row_reach_.resize(static_cast<std::size_t>(rows));
-    row_triggers_.resize(static_cast<std::size_t>(rows));
-    row_switched_.resize(static_cast<std::size_t>(rows));
-    row_dead_.resize(static_cast<std::size_t>(rows) * padded);  // every entry is written below
-    row_reward_.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+    row_triggers_.resize(room);
+    row_switched_.resize(room);
+    row_dead_.resize(room * padded);  // every entry of the rows in use is written below
+    row_reward_.resize(room * width);
+    kept_cells_.resize(room * width);
     int reach = pressed;
     for (int row = 0; row < rows; ++row) {
+        const auto at = static_cast<std::size_t>(row);
         const LaneCell* cells = &grid.at(row, 0);
-        int* dead = &row_dead_[static_cast<std::size_t>(row) * padded + 1];
-        float* reward = &row_reward_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols)];
-        dead[-1] = dead[cols] = 0;  // nothing deadly past the edges
-        int in_row = 0;
-        int switched = 0;
-        for (int col = 0; col < cols; ++col) {  // bitwise rather than with early outs: no branches
-            const LaneCell& cell = cells[col];
-            in_row |= cell.triggers;
-            switched |= cell.guarded | (cell.floor ? 0 : cell.promise);
-            dead[col] = cell.hazard | !cell.floor;
-            reward[col] = cell.reward;
+        LaneCell* kept = &kept_cells_[at * width];
+        int* dead = &row_dead_[at * padded + 1];
+        float* reward = &row_reward_[at * width];
+        const int from = row + shift;
+        if (can_keep && from < kept_rows_ &&
+            std::memcmp(&kept_cells_[static_cast<std::size_t>(from) * width], cells, width * sizeof(LaneCell)) == 0) {
+            if (from != row) {
+                const auto f = static_cast<std::size_t>(from);
+                std::memcpy(kept, &kept_cells_[f * width], width * sizeof(LaneCell));
+                std::memcpy(dead - 1, &row_dead_[f * padded], padded * sizeof(int));
+                std::memcpy(reward, &row_reward_[f * width], width * sizeof(float));
+                row_triggers_[at] = row_triggers_[f];
+                row_switched_[at] = row_switched_[f];
+            }
+        } else {
+            dead[-1] = dead[cols] = 0;  // nothing deadly past the edges
+            int in_row = 0;
+            int switched = 0;
+            for (int col = 0; col < cols; ++col) {  // bitwise rather than with early outs: no branches
+                const LaneCell& cell = cells[col];
+                in_row |= cell.triggers;
+                switched |= cell.guarded | (cell.floor ? 0 : cell.promise);
+                dead[col] = cell.hazard | !cell.floor;
+                reward[col] = cell.reward;
+            }
+            row_triggers_[at] = static_cast<unsigned char>(in_row & (kMasks - 1));
+            row_switched_[at] = switched != 0;
+            std::memcpy(kept, cells, width * sizeof(LaneCell));
         }
-        in_row &= kMasks - 1;
-        row_reach_[static_cast<std::size_t>(row)] = reach;
-        row_triggers_[static_cast<std::size_t>(row)] = in_row != 0;
-        row_switched_[static_cast<std::size_t>(row)] = switched != 0;
-        reach |= in_row;
+        row_reach_[at] = reach;
+        reach |= row_triggers_[at];
     }
+    kept_origin_ = grid.origin();
+    kept_rows_ = rows;
+    kept_columns_ = cols;
     masks_.clear();
     for (int mask = 0; mask < kMasks; ++mask) {
         slot_of_[mask] = -1;

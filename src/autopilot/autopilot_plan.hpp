@@ -43,6 +43,11 @@ public:
 
     int rows() const { return rows_; }
     int columns() const { return columns_; }
+    // Where row 0 stands along the track, in rows. A planner that meets a row again at the same place
+    // reuses what it found in it, once it has seen that the cells are the same: a wrong mark costs only
+    // time.
+    int origin() const { return origin_; }
+    void set_origin(int row) { origin_ = row; }
     LaneCell& at(int row, int column) { return cells_[static_cast<std::size_t>(row * columns_ + column)]; }
     const LaneCell& at(int row, int column) const {
         return cells_[static_cast<std::size_t>(row * columns_ + column)];
@@ -51,6 +56,7 @@ public:
 private:
     int rows_ = 0;
     int columns_ = 0;
+    int origin_ = 0;
     std::vector<LaneCell> cells_;
 };
 
@@ -102,10 +108,15 @@ private:
     std::vector<int> masks_;  // per slot, its pressed switches
     int slot_of_[1 << LaneGrid::kMaxSwitches] = {};
     std::vector<int> row_reach_;        // per row, the switches pressed or pressable before it
-    std::vector<unsigned char> row_triggers_;  // per row, whether any cell presses a switch
+    std::vector<unsigned char> row_triggers_;  // per row, the switches its cells press
     std::vector<unsigned char> row_switched_;  // and whether what is pressed changes what is deadly
     std::vector<int> row_dead_;        // per row, its deadly cells when that does not change (padded)
     std::vector<float> row_reward_;    // per row, its cells' rewards
+    // The last plan's cells, the rows the tables above were found from, and where they stood.
+    std::vector<LaneCell> kept_cells_;
+    int kept_origin_ = 0;
+    int kept_rows_ = 0;
+    int kept_columns_ = -1;
     std::vector<float> value_;
     std::vector<int> next_dead_;
     // fill_row(): per column of the row being filled, whether it is deadly (where switches matter, padded)

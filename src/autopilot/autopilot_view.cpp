@@ -451,6 +451,7 @@ void TrackSight::place_rows(Ahead& out) {
     const float room = std::max(0.0f, path_->length() - d0_);
     const int rows = 1 + static_cast<int>(std::min(settings_.horizon, room) / step);
     out.grid.reshape(rows, columns_);  // erode_floors() writes every cell
+    out.grid.set_origin(first);
     rows_.resize(static_cast<std::size_t>(rows));
     for (int i = 0; i < rows; ++i) rows_[static_cast<std::size_t>(i)] = row_at_step(first + i);
 }

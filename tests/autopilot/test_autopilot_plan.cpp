@@ -176,6 +176,56 @@ TEST(LanePlan, AKeptPlannerPlansAsAFreshOne) {
     }
 }
 
+// A planner kept along a long track, shown windows of it that move on by a few rows (or none, or back),
+// some with a cell changed since it was last seen or marked at a wrong place, plans each as a fresh one.
+TEST(LanePlan, AKeptPlannerPlansMovingWindowsAsAFreshOne) {
+    std::uint32_t seed = 99;
+    auto next = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+    };
+    const int length = 200, cols = 10;
+    LaneGrid track(length, cols);
+    for (int i = 0; i < length; ++i) {
+        for (int j = 0; j < cols; ++j) {
+            LaneCell& c = track.at(i, j);
+            const int kind = next(14);
+            c.floor = kind > 1;
+            if (kind == 1) c.promise = static_cast<std::uint8_t>(1 + next(3));
+            c.hazard = kind == 2;
+            if (kind == 3) c.guarded = static_cast<std::uint8_t>(1 + next(3));
+            if (next(20) == 0) c.triggers = static_cast<std::uint8_t>(1 + next(3));
+            if (kind >= 11) c.reward = static_cast<float>(next(5) - 2);
+        }
+    }
+    LanePlanner kept;
+    LanePlan into;
+    int origin = 0;
+    for (int round = 0; round < 150 && origin + 30 < length; ++round) {
+        const int move = next(6);
+        origin = std::max(0, origin + (move == 5 ? -2 : move));
+        const int rows = 20 + next(10);
+        LaneGrid window(rows, cols);
+        window.set_origin(round % 17 == 16 ? origin + 1 : origin);  // now and then a wrong mark
+        for (int i = 0; i < rows; ++i) {
+            for (int j = 0; j < cols; ++j) window.at(i, j) = track.at(origin + i, j);
+        }
+        if (round % 3 == 0) {  // a coin taken, a bridge turned: the track changes where it was seen
+            LaneCell& c = track.at(origin + next(rows), next(cols));
+            c.reward = c.reward == 0.0f ? 1.0f : 0.0f;
+            c.floor = !c.floor;
+        }
+        if (round % 4 == 0) window.at(next(rows), next(cols)).triggers ^= 2;
+        const auto pressed = static_cast<std::uint8_t>(next(2));
+        const int start = next(cols);
+        const LanePlan fresh = plan_lanes(window, start, pressed, LanePlanSettings{});
+        kept.plan(window, start, pressed, LanePlanSettings{}, into);
+        EXPECT_EQ(into.columns, fresh.columns) << "round " << round;
+        EXPECT_EQ(into.safe_rows, fresh.safe_rows) << "round " << round;
+        EXPECT_EQ(into.score, fresh.score) << "round " << round;
+    }
+}
+
 // The best score from a cell on, searched plainly: every move from every cell, one switch state at a time.
 float best_from(const LaneGrid& g, int row, int col, int mask, const LanePlanSettings& s) {
     const LaneCell& cell = g.at(row, col);
