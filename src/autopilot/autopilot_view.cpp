@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <type_traits>
 #include <utility>
@@ -705,12 +706,12 @@ std::uint64_t TrackSight::touched_columns(Seen& seen, int i, const physics::Shap
     return touch.columns;
 }
 
-// erode_floors() writes a cell as its first eight bytes and its reward.
+// erode_floors() writes cells as their bytes, a zero reward being four zero bytes.
 static_assert(std::is_trivially_copyable_v<LaneCell> && std::is_standard_layout_v<LaneCell>);
-static_assert(offsetof(LaneCell, floor) == 0 && offsetof(LaneCell, promise) == 1 &&
+static_assert(sizeof(LaneCell) == 12 && offsetof(LaneCell, floor) == 0 && offsetof(LaneCell, promise) == 1 &&
               offsetof(LaneCell, hazard) == 2 && offsetof(LaneCell, guarded) == 3 &&
               offsetof(LaneCell, triggers) == 4 && offsetof(LaneCell, reward) == 8 && sizeof(bool) == 1 &&
-              std::endian::native == std::endian::little);
+              std::endian::native == std::endian::little && std::numeric_limits<float>::is_iec559);
 
 void TrackSight::erode_floors(LaneGrid& grid) {
     // A cell is floor when its neighbours are too: a margin at the edges (the outer columns count as
@@ -738,12 +739,19 @@ void TrackSight::erode_floors(LaneGrid& grid) {
             const unsigned promise = (b >> 1) & promised & (floor - 1u);  // none where there is floor now
             head[j] = static_cast<std::uint16_t>(floor | (promise << 8));
         }
-        LaneCell* cells = &grid.at(i, 0);
-        for (int j = 0; j < cols; ++j) {
-            // floor and promise from head[], hazard, guarded, triggers and the padding zero, then reward
+        // Two cells are 24 bytes: the first's eight (floor and promise from head[], hazard, guarded,
+        // triggers and the padding zero), its reward and the second's first four, the second's last four
+        // and its reward.
+        auto* out = reinterpret_cast<unsigned char*>(&grid.at(i, 0));
+        int j = 0;
+        for (; j + 1 < cols; j += 2, out += 2 * sizeof(LaneCell)) {
+            const std::uint64_t words[3] = {head[j], std::uint64_t{head[j + 1]} << 32, 0};
+            std::memcpy(out, words, sizeof words);
+        }
+        if (j < cols) {
             const std::uint64_t first = head[j];
-            std::memcpy(static_cast<void*>(&cells[j]), &first, sizeof first);
-            cells[j].reward = 0.0f;
+            std::memcpy(out, &first, sizeof first);
+            std::memset(out + sizeof first, 0, sizeof(LaneCell) - sizeof first);
         }
     }
 }
