@@ -662,12 +662,15 @@ void TrackSight::mark_seen(Seen& seen, const SightWeights& weights, LaneGrid& gr
 std::uint64_t TrackSight::touched_columns(Seen& seen, int i, const physics::Shape& shape,
                                           const physics::Aabb& box, float widen, float reach) {
     const Row& r = rows_[static_cast<std::size_t>(i)];
-    auto test = [&] {
+    // `hint_first`..`hint_last`: the columns the row before touched (first > last: none known). Its ends
+    // are tried first: from row to row the ends move by a column or none.
+    auto test = [&](int hint_first, int hint_last) {
         int first, last;
         column_span(r, box, widen, first, last);
         // The probe slides sideways and both it and the shape are convex, so the offsets where they meet
         // are one interval. With a column abreast of the shape's centre inside it, its ends are found by
-        // halving; else from the ends of the span inwards.
+        // halving (between bounds the hint narrows, when it is near); else from the ends of the span
+        // inwards.
         auto touches = [&](int j) {
             return probe_touches(probe(r, column_offset(j), reach), shape);
         };
@@ -675,12 +678,32 @@ std::uint64_t TrackSight::touched_columns(Seen& seen, int i, const physics::Shap
         const glm::vec3 centre = 0.5f * (box.min + box.max);
         const int mid = std::clamp(nearest_column(glm::dot(centre - r.base, r.side)), first, last);
         if (touches(mid)) {
-            for (int hi = mid; first < hi;) {
+            int hi = mid;  // touches
+            if (hint_first <= hint_last && hint_first >= first && hint_first < mid) {
+                if (!touches(hint_first)) {
+                    first = hint_first + 1;
+                } else if (hint_first == first || !touches(hint_first - 1)) {
+                    first = hi = hint_first;
+                } else {
+                    hi = hint_first - 1;
+                }
+            }
+            while (first < hi) {
                 const int m = (first + hi) / 2;
                 if (touches(m)) hi = m;
                 else first = m + 1;
             }
-            for (int lo = mid; lo < last;) {
+            int lo = mid;  // touches
+            if (hint_first <= hint_last && hint_last <= last && hint_last > mid) {
+                if (!touches(hint_last)) {
+                    last = hint_last - 1;
+                } else if (hint_last == last || !touches(hint_last + 1)) {
+                    last = lo = hint_last;
+                } else {
+                    lo = hint_last + 1;
+                }
+            }
+            while (lo < last) {
                 const int m = (lo + last + 1) / 2;
                 if (touches(m)) lo = m;
                 else last = m - 1;
@@ -693,14 +716,23 @@ std::uint64_t TrackSight::touched_columns(Seen& seen, int i, const physics::Shap
         for (int j = first; j <= last; ++j) columns |= std::uint64_t{1} << j;
         return columns;
     };
-    if (columns_ > 64) return test();
+    if (columns_ > 64) return test(0, -1);
     // Rows stand at whole steps, so a row seen before comes back at the same step (and, nearly always, the
     // same bits: those are compared, so a row that differs is tested afresh).
     const int step = static_cast<int>(std::lround(r.distance / settings_.row_step));
     RowTouch& touch = kept_at_step(seen.touches, seen.touch_first, step);
     if (!touch.known || std::memcmp(&touch.row, &r, sizeof r) != 0) {
+        int hint_first = 0, hint_last = -1;
+        const int before = step - 1 - seen.touch_first;
+        if (before >= 0 && before < static_cast<int>(seen.touches.size())) {
+            const RowTouch& prior = seen.touches[static_cast<std::size_t>(before)];
+            if (prior.known && prior.columns != 0) {
+                hint_first = std::countr_zero(prior.columns);
+                hint_last = 63 - std::countl_zero(prior.columns);
+            }
+        }
         touch.row = r;
-        touch.columns = test();
+        touch.columns = test(hint_first, hint_last);
         touch.known = true;
     }
     return touch.columns;
