@@ -145,9 +145,10 @@ bool TrackSight::look(const Engine& engine) {
         find_parts(runner, *platform);
     PathFollowerBase* follower = parts_.follower.get();
     if (!follower || !follower->path || !follower->path->has_path()) return false;
-    runner_ = &runner;
-    platform_ = platform;
-    path_ = follower->path;
+    // Set again only when they change: a look is made every frame, and each set copies a shared token.
+    if (runner_.get() != &runner) runner_ = &runner;
+    if (platform_.get() != platform) platform_ = platform;
+    if (path_.get() != follower->path.get()) path_ = follower->path;
     end_of_path_ = static_cast<int>(follower->endOfPath);
     if (SwerveMovement* movement = parts_.movement.get()) floor_layers_ = movement->floorLayer;
     can_rotate_ = control->canRotate;
@@ -194,7 +195,8 @@ glm::quat TrackSight::platform_rotation(float distance) const {
     for (float t : turns_) {
         if (t > runner_distance_ && t <= distance) can = !can;
     }
-    if (!can) return euler_to_quat({0.0f, 90.0f, 0.0f});
+    static const glm::quat sideways = euler_to_quat({0.0f, 90.0f, 0.0f});
+    if (!can) return sideways;
     const glm::quat q = path_->rotation_at_distance(distance, static_cast<EndOfPath>(end_of_path_));
     const glm::quat yaw(q.w, 0.0f, q.y, 0.0f);
     const float n = glm::length(yaw);
