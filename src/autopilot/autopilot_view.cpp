@@ -422,7 +422,7 @@ void TrackSight::ahead(const SightWeights& weights, Ahead& out) {
             mark_floor(c->world_shape(), 1, seen.near, seen.far, &seen);
     }
     for (std::size_t n = 0; n < bits_.size(); ++n) {
-        const Switch& s = *bits_[n];
+        Switch& s = *bits_[n];
         if (s.floor_path != path_.get()) {  // where each floor lies along the path, found once per path
             s.floor_path = path_.get();
             s.floor_reach.clear();
@@ -489,7 +489,7 @@ void TrackSight::number_switches(Ahead& out) {
     bits_.clear();
     gate_bits_.clear();
     button_bits_.clear();
-    for (const Switch& s : switches_) {
+    for (Switch& s : switches_) {
         if (s.far < d0_ || s.near > d_end) continue;
         if (static_cast<int>(bits_.size()) == LaneGrid::kMaxSwitches) break;
         const int bit = 1 << bits_.size();

@@ -134,8 +134,8 @@ private:
         std::vector<Ref<Collider>> buttons;
         std::vector<physics::Shape> floors;  // the open bridge's floor
         // Each floor's near and far along the path, with slack, for the path they were found on.
-        mutable std::vector<std::pair<float, float>> floor_reach;
-        mutable const PathComponent* floor_path = nullptr;
+        std::vector<std::pair<float, float>> floor_reach;
+        const PathComponent* floor_path = nullptr;
         Ref<GameObject> gate;                // gates: the gate itself
         float near = 0.0f, far = 0.0f;
     };
@@ -232,7 +232,7 @@ private:
     std::vector<std::uint8_t> eroded_floor_;
     std::vector<int> eroded_step_;
     std::vector<std::uint8_t> eroded_promised_;
-    std::vector<const Switch*> bits_;  // the stretch's switches, by bit
+    std::vector<Switch*> bits_;  // the stretch's switches, by bit
     std::vector<std::pair<const GameObject*, int>> gate_bits_;  // a gate's "Hit" child, its bit
     std::vector<std::pair<const Collider*, int>> button_bits_;  // a button's collider, its bit
 };
