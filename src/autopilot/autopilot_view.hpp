@@ -157,8 +157,9 @@ private:
     physics::Capsule probe(const Row& row, float offset, float reach) const;
     bool floor_below(glm::vec3 at, const physics::Shape& shape) const;
 
-    // The steps of ahead(), in order: the rows of the stretch, the switches in reach, what each collider
-    // brings to its cells, the floors the switches promise, the margin at the floors' edges.
+    // The steps of ahead(), in order: the rows of the stretch, the switches in reach, the floors the
+    // colliders give and the switches promise, the margin at the floors' edges (which writes every cell),
+    // what each collider brings to its cells besides.
     void place_rows(Ahead& out);
     void number_switches(Ahead& out);
     static Collider* live(const Seen& seen);  // its collider while it counts, else null
