@@ -2,7 +2,9 @@
 // only looks at the few whose boxes meet.
 //
 // Each proxy stores its box grown by a margin ("fat" box); a move that stays inside the fat box costs
-// nothing, which suits a scene where almost everything stands still. Insertion picks the sibling by the
+// nothing, which suits a scene where almost everything stands still. A proxy that moves gets its fat box
+// stretched a few moves ahead along its displacement, so a steady runner is re-inserted now and then,
+// not on every step. Insertion picks the sibling by the
 // surface-area cost; the tree is kept balanced by height with rotations, so queries stay logarithmic
 // whatever the insertion order. Queries are reported in tree order; callers that need a fixed order sort
 // what they collect.
@@ -62,8 +64,9 @@ public:
     int insert(const Aabb& box, std::uint32_t user);
     // Unknown or removed ids are ignored.
     void remove(int proxy);
-    // True when the box left its fat box and the proxy was re-inserted.
-    bool move(int proxy, const Aabb& box);
+    // True when the box left its fat box and the proxy was re-inserted. `displacement`, the move since the
+    // last call, stretches the new fat box ahead of the motion.
+    bool move(int proxy, const Aabb& box, glm::vec3 displacement = glm::vec3(0.0f));
 
     bool valid(int proxy) const;
     std::uint32_t user(int proxy) const { return nodes_[static_cast<std::size_t>(proxy)].user; }
@@ -128,6 +131,9 @@ private:
     void refit_upwards(int node);
     Node& at(int i) { return nodes_[static_cast<std::size_t>(i)]; }
     const Node& at(int i) const { return nodes_[static_cast<std::size_t>(i)]; }
+
+    // How many moves like the last one a re-inserted fat box reaches ahead.
+    static constexpr float kPredictedMoves = 8.0f;
 
     float margin_;
     std::vector<Node> nodes_;

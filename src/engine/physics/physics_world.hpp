@@ -66,6 +66,9 @@ public:
     std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction,
                                       float max_distance = physics::kInfinity,
                                       LayerMask mask = LayerMask::all(), bool hit_triggers = true);
+    // Whether raycast() with the same arguments would hit anything; stops at the first hit it meets.
+    bool ray_hits(glm::vec3 origin, glm::vec3 direction, float max_distance = physics::kInfinity,
+                  LayerMask mask = LayerMask::all(), bool hit_triggers = true);
 
     glm::vec3 gravity() const { return gravity_; }
     void set_gravity(glm::vec3 g) { gravity_ = g; }
@@ -99,7 +102,7 @@ private:
         Collider::Params params{};
         std::uint32_t placement = 0;  // the transform's placement() when the shape was last worked out
         bool moving = false;          // listed in moving_
-        int quiet_steps = 0;  // steps since its shape last changed, while moving
+        int quiet_steps = 0;          // steps since its shape last changed, while moving
     };
     struct Pair {
         std::uint64_t first_id, second_id;  // creation ids, first < second
@@ -116,6 +119,8 @@ private:
     void move_bodies(float dt);
     void resolve_contacts(Rigidbody& body, const std::vector<int>& colliders);
     void update_pairs();
+    std::optional<physics::Ray> prepare_ray(glm::vec3 origin, glm::vec3 direction, float max_distance);
+    bool ray_target(const Collider* c, LayerMask mask, bool hit_triggers) const;
     bool pair_wanted(const Collider& a, const Collider& b) const;
     void dispatch(Event kind, const Pair& pair);
     void warn_once(bool& flag, std::string_view text);
@@ -130,7 +135,7 @@ private:
     // re-checks, without looking through its components.
     std::unordered_map<const GameObject*, std::vector<int>> object_entries_;
     std::vector<GameObject*> moved_objects_;  // scratch: the engine's moved list of this step
-    static constexpr int kSweepSteps = 50;  // a full re-check once a second
+    static constexpr int kSweepSteps = 50;    // a full re-check once a second
     int steps_since_sweep_ = 0;
 
     std::vector<Rigidbody*> bodies_;  // registered; sorted by depth, then creation id, on refresh

@@ -65,8 +65,9 @@ TEST(AabbTree, QueriesMatchBruteForceThroughInsertsMovesAndRemoves) {
             f.tree.remove(it->first);
             f.boxes.erase(it);
         } else {
+            // Every other move tells its displacement, which stretches the fat box ahead.
             const Aabb b = f.random_box();
-            f.tree.move(it->first, b);
+            f.tree.move(it->first, b, i % 2 ? b.min - it->second.min : glm::vec3(0.0f));
             it->second = b;
         }
     }
@@ -89,6 +90,23 @@ TEST(AabbTree, SmallMovesStayInsideTheFatBox) {
     EXPECT_FALSE(tree.move(p, {{0.05f, 0, 0}, {1.05f, 1, 1}}));
     EXPECT_TRUE(tree.move(p, {{0.5f, 0, 0}, {1.5f, 1, 1}}));
     EXPECT_TRUE(tree.fat_bounds(p).contains({{0.5f, 0, 0}, {1.5f, 1, 1}}));
+}
+
+TEST(AabbTree, ASteadyMoverIsReinsertedRarelyAndStaysInItsFatBox) {
+    for (const glm::vec3 step : {glm::vec3(0.17f, 0, 0), glm::vec3(0, -0.05f, 0.3f)}) {
+        AabbTree tree(0.1f);
+        for (int i = 0; i < 20; ++i) tree.insert({glm::vec3(i, -2, 0), glm::vec3(i + 1, -1, 1)}, 1);
+        Aabb box{{0, 0, 0}, {0.6f, 1.8f, 0.6f}};
+        const int p = tree.insert(box, 0);
+        int reinserted = 0;
+        for (int i = 0; i < 100; ++i) {
+            box = {box.min + step, box.max + step};
+            if (tree.move(p, box, step)) ++reinserted;
+            ASSERT_TRUE(tree.fat_bounds(p).contains(box)) << "move " << i;
+        }
+        EXPECT_TRUE(tree.check());
+        EXPECT_LE(reinserted, 15);  // every move without the stretch
+    }
 }
 
 TEST(AabbTree, SortedInsertionOrderStaysBalanced) {
