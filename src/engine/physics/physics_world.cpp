@@ -385,7 +385,8 @@ void PhysicsWorld::update_pairs() {
                 if (j == k) continue;
                 const Entry& o = entries_[static_cast<std::size_t>(j)];
                 Collider* b = o.collider;
-                if (!usable(b)) continue;
+                // Without a trigger on either side there is no pair: the cheapest test, so first.
+                if (!b || !(a->isTrigger || b->isTrigger) || !usable(b)) continue;
                 // Two bodies' colliders meet from both sides; keep the meeting seen from the lower id.
                 if (b->body_ && (b->body_ == a->body_ || b->instance_id() < a->instance_id())) continue;
                 if (!pair_wanted(*a, *b) || !physics::overlap(e.shape, o.shape)) continue;
@@ -504,11 +505,18 @@ bool PhysicsWorld::ray_hits(glm::vec3 origin, glm::vec3 direction, float max_dis
                             bool hit_triggers) {
     const std::optional<physics::Ray> ray = prepare_ray(origin, direction, max_distance);
     if (!ray) return false;
+    if (last_hit_entry_ >= 0 && static_cast<std::size_t>(last_hit_entry_) < entries_.size()) {
+        const Entry& e = entries_[static_cast<std::size_t>(last_hit_entry_)];  // a free slot has no collider
+        if (ray_target(e.collider, mask, hit_triggers) && physics::raycast(*ray, e.shape, max_distance))
+            return true;
+    }
     bool hit = false;
     tree_.raycast(*ray, max_distance, [&](int proxy, float max) {
-        const Entry& e = entries_[tree_.user(proxy)];
+        const std::uint32_t j = tree_.user(proxy);
+        const Entry& e = entries_[j];
         if (!ray_target(e.collider, mask, hit_triggers) || !physics::raycast(*ray, e.shape, max)) return max;
         hit = true;
+        last_hit_entry_ = static_cast<int>(j);
         return -1.0f;
     });
     return hit;

@@ -150,6 +150,9 @@ private:
     std::array<std::uint32_t, 32> layer_matrix_;
     bool auto_sync_ = true;
     bool warned_direction_ = false;
+    // The entry ray_hits last found: a floor probe mostly meets the same tile as the step before, and
+    // any hit answers it, so that one is tried before the tree. -1: none yet.
+    int last_hit_entry_ = -1;
 
     // Scratch buffers reused each step.
     std::vector<Pair> next_pairs_;

@@ -354,6 +354,16 @@ bool overlap(const Box& a, const Sphere& b) {
 }
 
 bool overlap(const Box& a, const Capsule& b) {
+    // Most pairs the broad phase offers are plainly apart: the capsule's bounds miss, on some axis, the
+    // cube around the box's bounding sphere. The slack lies far beyond any rounding of the exact test
+    // below, so this never answers differently from it.
+    const float reach = std::sqrt(glm::dot(a.half_extents, a.half_extents)) + b.radius;
+    const glm::vec3 lo = glm::min(b.a, b.b), hi = glm::max(b.a, b.b);
+    for (int i = 0; i < 3; ++i) {
+        const float slack =
+            1e-4f * (1.0f + reach + std::abs(a.center[i]) + std::abs(lo[i]) + std::abs(hi[i]));
+        if (lo[i] - a.center[i] > reach + slack || a.center[i] - hi[i] > reach + slack) return false;
+    }
     const SegmentBoxLocal l = closest_segment_box_local(b.a, b.b, a);
     const glm::vec3 d = l.on_segment - l.on_box;
     return glm::dot(d, d) <= b.radius * b.radius;

@@ -289,8 +289,22 @@ TEST_F(PhysicsWorldTest, RaycastFindsTheNearestColliderOnMaskedLayers) {
         EXPECT_EQ(world.ray_hits(c.origin, c.direction, c.max, c.mask, c.triggers), c.hits);
         EXPECT_EQ(world.raycast(c.origin, c.direction, c.max, c.mask, c.triggers).has_value(), c.hits);
     }
+    // The collider the last hit found is asked first; once it is off, on another layer or elsewhere, the
+    // answer is the tree's.
+    const LayerMask floor_layer = LayerMask::of({8});
+    ASSERT_TRUE(world.ray_hits(origin, {0, -1, 0}, physics::kInfinity, floor_layer));
+    auto& floor_box = *floor.get_component<BoxCollider>();
+    floor_box.set_enabled(false);
+    EXPECT_FALSE(world.ray_hits(origin, {0, -1, 0}, physics::kInfinity, floor_layer));
+    floor_box.set_enabled(true);
+    EXPECT_TRUE(world.ray_hits(origin, {0, -1, 0}, physics::kInfinity, floor_layer));
+    floor.set_layer(7);
+    EXPECT_FALSE(world.ray_hits(origin, {0, -1, 0}, physics::kInfinity, floor_layer));
+    floor.set_layer(8);
+    EXPECT_TRUE(world.ray_hits(origin, {0, -1, 0}, physics::kInfinity, floor_layer));
     floor.transform().set_position({0, -100, 0});
-    EXPECT_FALSE(world.ray_hits(origin, {0, -1, 0}, 50.0f, LayerMask::of({8})));
+    steps(1);  // a re-enabled collider counts as standing still until a step sees it move
+    EXPECT_FALSE(world.ray_hits(origin, {0, -1, 0}, 50.0f, floor_layer));
 }
 
 // A moved object re-checks exactly the colliders it holds now: those added, re-enabled or left after
