@@ -142,20 +142,21 @@ private:
     std::size_t leaves_ = 0;
 };
 
+// Children are tested before they are pushed: only nodes that meet the box go through the stack.
 template <class F>
 void AabbTree::query(const Aabb& box, F&& fn) const {
-    if (root_ == kNull) return;
+    if (root_ == kNull || !at(root_).box.overlaps(box)) return;
     Stack<int> stack;
     stack.push(root_);
     while (!stack.empty()) {
-        const Node& n = at(stack.pop());
-        if (!n.box.overlaps(box)) continue;
+        const int i = stack.pop();
+        const Node& n = at(i);
         if (n.leaf()) {
-            if (!fn(static_cast<int>(&n - nodes_.data()))) return;
-        } else {
-            stack.push(n.child1);
-            stack.push(n.child2);
+            if (!fn(i)) return;
+            continue;
         }
+        if (at(n.child1).box.overlaps(box)) stack.push(n.child1);
+        if (at(n.child2).box.overlaps(box)) stack.push(n.child2);
     }
 }
 
