@@ -133,7 +133,7 @@ private:
     const Node& at(int i) const { return nodes_[static_cast<std::size_t>(i)]; }
 
     // How many moves like the last one a re-inserted fat box reaches ahead.
-    static constexpr float kPredictedMoves = 8.0f;
+    static constexpr float kPredictedMoves = 16.0f;
 
     float margin_;
     std::vector<Node> nodes_;
