@@ -19,6 +19,8 @@
 //   applies to pushes and trigger pairs. Ray casts filter by their own layer mask only.
 // - Ray casts hit triggers unless asked not to, and a ray that starts inside a collider hits it at
 //   distance 0 (see shapes.hpp). Equal distances go to the collider created first.
+// - A body leaves its deepest contact first; of equally deep ones, the one against the static collider
+//   created first. No result depends on the broad phase's tree order.
 // - Every step starts by checking every collider for a changed transform or setting. Ray casts (with
 //   auto sync, the default) first re-check only the colliders that moved within the last second of
 //   steps, so a full scan of a thousand still colliders is paid once per step, not once per ray: a moving
