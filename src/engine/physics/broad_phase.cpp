@@ -53,9 +53,9 @@ bool AabbTree::move(int proxy, const Aabb& box, glm::vec3 displacement) {
     Aabb fat = box.expanded(margin_);
     const glm::vec3 ahead = displacement * kPredictedMoves;
     for (int i = 0; i < 3; ++i) {
-        // A non-finite move stretches nothing (NaN fails both tests).
-        if (ahead[i] > 0 && ahead[i] < kInfinity) fat.max[i] += ahead[i];
-        if (ahead[i] < 0 && ahead[i] > -kInfinity) fat.min[i] += ahead[i];
+        const float reach = std::clamp(ahead[i], -kMaxStretch, kMaxStretch);  // NaN stays NaN: no stretch
+        if (reach > 0) fat.max[i] += reach;
+        if (reach < 0) fat.min[i] += reach;
     }
     at(proxy).box = fat;
     insert_leaf(proxy);

@@ -132,8 +132,10 @@ private:
     Node& at(int i) { return nodes_[static_cast<std::size_t>(i)]; }
     const Node& at(int i) const { return nodes_[static_cast<std::size_t>(i)]; }
 
-    // How many moves like the last one a re-inserted fat box reaches ahead.
+    // How many moves like the last one a re-inserted fat box reaches ahead, and how far at most (a
+    // teleport must not leave a huge box behind in the tree).
     static constexpr float kPredictedMoves = 16.0f;
+    static constexpr float kMaxStretch = 4.0f;
 
     float margin_;
     std::vector<Node> nodes_;

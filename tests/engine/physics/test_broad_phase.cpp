@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <random>
 #include <vector>
@@ -106,6 +107,20 @@ TEST(AabbTree, ASteadyMoverIsReinsertedRarelyAndStaysInItsFatBox) {
         }
         EXPECT_TRUE(tree.check());
         EXPECT_LE(reinserted, 15);  // every move without the stretch
+    }
+
+    // A jump far away, or a broken displacement, leaves no huge box behind.
+    AabbTree tree(0.1f);
+    const Aabb box{{0, 0, 0}, {1, 1, 1}};
+    const int p = tree.insert(box, 0);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const glm::vec3 jump : {glm::vec3(1000, 0, -1000), glm::vec3(nan, kInfinity, -kInfinity)}) {
+        const Aabb there{box.min + glm::vec3(50), box.max + glm::vec3(50)};
+        ASSERT_TRUE(tree.move(p, there, jump));
+        const Aabb fat = tree.fat_bounds(p);
+        EXPECT_TRUE(fat.contains(there));
+        EXPECT_LE(fat.half_area(), there.expanded(4.2f).half_area());
+        tree.move(p, box);
     }
 }
 

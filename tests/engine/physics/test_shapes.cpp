@@ -106,6 +106,8 @@ TEST(ShapeOverlap, TableOfCasesPerPairType) {
         {"box-capsule past the edge", cube({0, 0, 0}), Capsule{{1.4f, 1.4f, -3}, {1.4f, 1.4f, 3}, 0.5f},
          false, true},
         {"box-capsule on the edge", cube({0, 0, 0}), Capsule{{1.3f, 1.3f, -3}, {1.3f, 1.3f, 3}, 0.5f}, true},
+        {"rotated box-capsule one end inside", cube({0, 0, 0}, 1, about(kZ, 30)),
+         Capsule{{0.5f, 0.5f, 0.5f}, {6, 6, 6}, 0.01f}, true},
         {"box-capsule end near face", cube({0, 0, 0}), Capsule{{0, 1.5f + e, 0}, {0, 5, 0}, 0.5f}, false},
         {"rotated box-capsule diagonal miss", cube({0, 0, 0}, 1, about(kZ, 45)),
          Capsule{{1.2f, 1.2f, -3}, {1.2f, 1.2f, 3}, 0.25f}, false, true},
