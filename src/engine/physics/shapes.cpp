@@ -368,10 +368,6 @@ bool overlap(const Box& a, const Capsule& b) {
         const float reach = h[i] + b.radius + 1e-5f * (std::abs(p[i]) + std::abs(d[i]) + h[i] + b.radius);
         if (lo > reach || hi < -reach) return false;
     }
-    // An end inside the box: the exact search would find that end at distance zero.
-    const glm::vec3 end = p + d;
-    if (glm::all(glm::lessThanEqual(glm::abs(p), h)) || glm::all(glm::lessThanEqual(glm::abs(end), h)))
-        return true;
     const SegmentBoxLocal l = closest_local(p, d, h);
     const glm::vec3 gap = l.on_segment - l.on_box;
     return glm::dot(gap, gap) <= b.radius * b.radius;
