@@ -36,6 +36,7 @@ int AabbTree::insert(const Aabb& box, std::uint32_t user) {
     n.height = 0;
     insert_leaf(leaf);
     ++leaves_;
+    ++revision_;
     return leaf;
 }
 
@@ -44,6 +45,7 @@ void AabbTree::remove(int proxy) {
     remove_leaf(proxy);
     release(proxy);
     --leaves_;
+    ++revision_;
 }
 
 bool AabbTree::move(int proxy, const Aabb& box, glm::vec3 displacement) {
@@ -59,6 +61,7 @@ bool AabbTree::move(int proxy, const Aabb& box, glm::vec3 displacement) {
     }
     at(proxy).box = fat;
     insert_leaf(proxy);
+    ++revision_;
     return true;
 }
 

@@ -72,6 +72,9 @@ public:
     std::uint32_t user(int proxy) const { return nodes_[static_cast<std::size_t>(proxy)].user; }
     const Aabb& fat_bounds(int proxy) const { return nodes_[static_cast<std::size_t>(proxy)].box; }
     std::size_t size() const { return leaves_; }
+    // Changes whenever a proxy is inserted, removed or re-inserted, that is whenever a query's answer
+    // could change; a caller may keep what a query found while it stays the same. Never 0.
+    std::uint64_t revision() const { return revision_; }
     int height() const { return root_ == kNull ? 0 : nodes_[static_cast<std::size_t>(root_)].height; }
     // Checks parent links, heights and that each box is exactly its children's; for tests.
     bool check() const;
@@ -142,6 +145,7 @@ private:
     int root_ = kNull;
     int free_ = kNull;
     std::size_t leaves_ = 0;
+    std::uint64_t revision_ = 1;
 };
 
 // Children are tested before they are pushed: only nodes that meet the box go through the stack.

@@ -17,6 +17,8 @@ constexpr float kContactSlop = 1e-6f;
 constexpr int kContactPasses = 4;
 // A collider that has not moved for this many steps leaves the list that ray casts re-check.
 constexpr int kSettleSteps = 50;
+// How far round a body's collider update_pairs gathers the proxies it then picks from, step after step.
+constexpr float kNearbyMargin = 1.0f;
 
 int depth_of(const GameObject& o) {
     int d = 0;
@@ -373,14 +375,25 @@ void PhysicsWorld::update_pairs() {
     next_pairs_.clear();
     for (const auto& list : body_colliders_) {
         for (int k : list) {
-            const Entry& e = entries_[static_cast<std::size_t>(k)];
+            Entry& e = entries_[static_cast<std::size_t>(k)];
             const Collider* a = e.collider;
             if (!usable(a)) continue;
+            const physics::Aabb box = physics::bounds(e.shape);
+            if (e.nearby_revision != tree_.revision() || !e.nearby_box.contains(box)) {
+                e.nearby_box = box.expanded(kNearbyMargin);
+                e.nearby_revision = tree_.revision();
+                e.nearby.clear();
+                tree_.query(e.nearby_box, [&](int proxy) {
+                    e.nearby.push_back(proxy);
+                    return true;
+                });
+            }
+            // Exactly what a query with `box` would find, in the same order.
             candidates_.clear();
-            tree_.query(physics::bounds(e.shape), [&](int proxy) {
-                candidates_.push_back(static_cast<int>(tree_.user(proxy)));
-                return true;
-            });
+            for (int proxy : e.nearby) {
+                if (tree_.fat_bounds(proxy).overlaps(box))
+                    candidates_.push_back(static_cast<int>(tree_.user(proxy)));
+            }
             for (int j : candidates_) {
                 if (j == k) continue;
                 const Entry& o = entries_[static_cast<std::size_t>(j)];

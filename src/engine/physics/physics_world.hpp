@@ -105,6 +105,12 @@ private:
         std::uint32_t placement = 0;  // the transform's placement() when the shape was last worked out
         bool moving = false;          // listed in moving_
         int quiet_steps = 0;          // steps since its shape last changed, while moving
+        // A body's collider only: the proxies whose fat boxes met `nearby_box` at the tree's revision
+        // `nearby_revision` (0: none). While the revision holds and its box stays inside, its pairs are
+        // looked for among these instead of in the whole tree.
+        physics::Aabb nearby_box;
+        std::uint64_t nearby_revision = 0;
+        std::vector<int> nearby;
     };
     struct Pair {
         std::uint64_t first_id, second_id;  // creation ids, first < second

@@ -124,6 +124,29 @@ TEST(AabbTree, ASteadyMoverIsReinsertedRarelyAndStaysInItsFatBox) {
     }
 }
 
+// What a query found stays true while the revision holds: every change of a fat box or of the proxies
+// moves it on, a move inside the fat box does not.
+TEST(AabbTree, RevisionMovesOnWhenAQueryCouldAnswerDifferently) {
+    AabbTree tree(0.1f);
+    const int p = tree.insert({{0, 0, 0}, {1, 1, 1}}, 0);
+    std::uint64_t last = tree.revision();
+    auto changed = [&] {
+        const bool moved_on = tree.revision() != last;
+        last = tree.revision();
+        return moved_on;
+    };
+    const int q = tree.insert({{5, 0, 0}, {6, 1, 1}}, 1);
+    EXPECT_TRUE(changed()) << "insert";
+    tree.move(p, {{0.05f, 0, 0}, {1.05f, 1, 1}});
+    EXPECT_FALSE(changed()) << "move inside the fat box";
+    tree.move(p, {{3, 0, 0}, {4, 1, 1}});
+    EXPECT_TRUE(changed()) << "move out of the fat box";
+    tree.remove(q);
+    EXPECT_TRUE(changed()) << "remove";
+    tree.remove(q);
+    EXPECT_FALSE(changed()) << "remove of a removed proxy";
+}
+
 TEST(AabbTree, SortedInsertionOrderStaysBalanced) {
     AabbTree tree;
     for (int i = 0; i < 4096; ++i) {

@@ -111,6 +111,38 @@ TEST_F(PhysicsWorldTest, TriggerEnterStayExitOverSteps) {
     EXPECT_EQ(world.pair_count(), 0u);
 }
 
+// Pairs of a body that creeps along or stands still, while zones around it are made, moved and removed.
+TEST_F(PhysicsWorldTest, PairsFollowSmallStepsAndZonesChangingAroundAStillBody) {
+    for (float x : {0.0f, 4.0f, 8.0f}) zone("zone", {x, 0, 0});
+    GameObject& r = runner({-3, 0, 0});
+    for (int i = 0; i <= 56; ++i) {
+        const float x = -3.0f + 0.25f * static_cast<float>(i);
+        r.transform().set_position({x, 0, 0});
+        steps(1);
+        std::size_t expected = 0;
+        for (float zx : {0.0f, 4.0f, 8.0f}) expected += std::abs(x - zx) <= 1.5f ? 1 : 0;
+        ASSERT_EQ(world.pair_count(), expected) << "runner at " << x;
+    }
+    take();
+
+    r.transform().set_position({20, 0, 0});
+    steps(1);
+    take();
+    GameObject& late = zone("late", {21, 0, 0});
+    steps(1);
+    EXPECT_EQ(take(), (Lines{"runner enter late:Zone", "late enter runner:Untagged"}));
+    late.transform().set_position({30, 0, 0});
+    steps(1);
+    EXPECT_EQ(take(), (Lines{"runner exit late:Zone", "late exit runner:Untagged"}));
+    late.transform().set_position({19.5f, 0, 0});
+    steps(1);
+    EXPECT_EQ(take(), (Lines{"runner enter late:Zone", "late enter runner:Untagged"}));
+    engine.destroy(late);
+    steps(2);
+    EXPECT_TRUE(take().empty());
+    EXPECT_EQ(world.pair_count(), 0u);
+}
+
 TEST_F(PhysicsWorldTest, PairsNeedATriggerAndABodyAndCollidingLayers) {
     // Static trigger and static collider overlapping: nothing.
     zone("zone", {0, 0, 0});
