@@ -18,7 +18,7 @@ constexpr int kContactPasses = 4;
 // A collider that has not moved for this many steps leaves the list that ray casts re-check.
 constexpr int kSettleSteps = 50;
 // How far round a body's collider update_pairs gathers the proxies it then picks from, step after step.
-constexpr float kNearbyMargin = 1.0f;
+constexpr float kNearbyMargin = 2.0f;
 
 int depth_of(const GameObject& o) {
     int d = 0;
