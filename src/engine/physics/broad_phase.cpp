@@ -36,6 +36,7 @@ int AabbTree::insert(const Aabb& box, std::uint32_t user) {
     n.height = 0;
     insert_leaf(leaf);
     ++leaves_;
+    ++revision_;
     return leaf;
 }
 
@@ -44,14 +45,23 @@ void AabbTree::remove(int proxy) {
     remove_leaf(proxy);
     release(proxy);
     --leaves_;
+    ++revision_;
 }
 
-bool AabbTree::move(int proxy, const Aabb& box) {
+bool AabbTree::move(int proxy, const Aabb& box, glm::vec3 displacement) {
     if (!valid(proxy)) return false;
     if (at(proxy).box.contains(box)) return false;
     remove_leaf(proxy);
-    at(proxy).box = box.expanded(margin_);
+    Aabb fat = box.expanded(margin_);
+    const glm::vec3 ahead = displacement * kPredictedMoves;
+    for (int i = 0; i < 3; ++i) {
+        const float reach = std::clamp(ahead[i], -kMaxStretch, kMaxStretch);  // NaN stays NaN: no stretch
+        if (reach > 0) fat.max[i] += reach;
+        if (reach < 0) fat.min[i] += reach;
+    }
+    at(proxy).box = fat;
     insert_leaf(proxy);
+    ++revision_;
     return true;
 }
 
@@ -62,7 +72,9 @@ void AabbTree::insert_leaf(int leaf) {
         return;
     }
     // Walk down to the sibling that makes the tree cheapest: stop here, or go to the child whose box
-    // grows least, counting the growth every ancestor inherits.
+    // grows least, counting the growth every ancestor inherits. It never stops above a node taller than
+    // one level: a leaf paired with a taller subtree (a big box, as a fast mover's stretched one) would
+    // leave a parent too lopsided for the rotations on the way up to mend.
     const Aabb box = at(leaf).box;
     int index = root_;
     while (!at(index).leaf()) {
@@ -78,7 +90,7 @@ void AabbTree::insert_leaf(int leaf) {
         };
         const float cost1 = descend_cost(n.child1);
         const float cost2 = descend_cost(n.child2);
-        if (here < cost1 && here < cost2) break;
+        if (n.height <= 1 && here < cost1 && here < cost2) break;
         index = cost1 < cost2 ? n.child1 : n.child2;
     }
 
@@ -139,7 +151,8 @@ void AabbTree::refit_upwards(int node) {
         const int height = n.height;
         n.height = 1 + std::max(at(n.child1).height, at(n.child2).height);
         n.box = at(n.child1).box.merged(at(n.child2).box);
-        if (was != node && i == was && n.height == height && std::memcmp(&n.box, &box, sizeof box) == 0) return;
+        if (was != node && i == was && n.height == height && std::memcmp(&n.box, &box, sizeof box) == 0)
+            return;
     }
 }
 

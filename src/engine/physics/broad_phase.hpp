@@ -2,7 +2,9 @@
 // only looks at the few whose boxes meet.
 //
 // Each proxy stores its box grown by a margin ("fat" box); a move that stays inside the fat box costs
-// nothing, which suits a scene where almost everything stands still. Insertion picks the sibling by the
+// nothing, which suits a scene where almost everything stands still. A proxy that moves gets its fat box
+// stretched a few moves ahead along its displacement, so a steady runner is re-inserted now and then,
+// not on every step. Insertion picks the sibling by the
 // surface-area cost; the tree is kept balanced by height with rotations, so queries stay logarithmic
 // whatever the insertion order. Queries are reported in tree order; callers that need a fixed order sort
 // what they collect.
@@ -62,13 +64,17 @@ public:
     int insert(const Aabb& box, std::uint32_t user);
     // Unknown or removed ids are ignored.
     void remove(int proxy);
-    // True when the box left its fat box and the proxy was re-inserted.
-    bool move(int proxy, const Aabb& box);
+    // True when the box left its fat box and the proxy was re-inserted. `displacement`, the move since the
+    // last call, stretches the new fat box ahead of the motion.
+    bool move(int proxy, const Aabb& box, glm::vec3 displacement = glm::vec3(0.0f));
 
     bool valid(int proxy) const;
     std::uint32_t user(int proxy) const { return nodes_[static_cast<std::size_t>(proxy)].user; }
     const Aabb& fat_bounds(int proxy) const { return nodes_[static_cast<std::size_t>(proxy)].box; }
     std::size_t size() const { return leaves_; }
+    // Changes whenever a proxy is inserted, removed or re-inserted, that is whenever a query's answer
+    // could change; a caller may keep what a query found while it stays the same. Never 0.
+    std::uint64_t revision() const { return revision_; }
     int height() const { return root_ == kNull ? 0 : nodes_[static_cast<std::size_t>(root_)].height; }
     // Checks parent links, heights and that each box is exactly its children's; for tests.
     bool check() const;
@@ -129,27 +135,34 @@ private:
     Node& at(int i) { return nodes_[static_cast<std::size_t>(i)]; }
     const Node& at(int i) const { return nodes_[static_cast<std::size_t>(i)]; }
 
+    // How many moves like the last one a re-inserted fat box reaches ahead, and how far at most (a
+    // teleport must not leave a huge box behind in the tree).
+    static constexpr float kPredictedMoves = 16.0f;
+    static constexpr float kMaxStretch = 4.0f;
+
     float margin_;
     std::vector<Node> nodes_;
     int root_ = kNull;
     int free_ = kNull;
     std::size_t leaves_ = 0;
+    std::uint64_t revision_ = 1;
 };
 
+// Children are tested before they are pushed: only nodes that meet the box go through the stack.
 template <class F>
 void AabbTree::query(const Aabb& box, F&& fn) const {
-    if (root_ == kNull) return;
+    if (root_ == kNull || !at(root_).box.overlaps(box)) return;
     Stack<int> stack;
     stack.push(root_);
     while (!stack.empty()) {
-        const Node& n = at(stack.pop());
-        if (!n.box.overlaps(box)) continue;
+        const int i = stack.pop();
+        const Node& n = at(i);
         if (n.leaf()) {
-            if (!fn(static_cast<int>(&n - nodes_.data()))) return;
-        } else {
-            stack.push(n.child1);
-            stack.push(n.child2);
+            if (!fn(i)) return;
+            continue;
         }
+        if (at(n.child1).box.overlaps(box)) stack.push(n.child1);
+        if (at(n.child2).box.overlaps(box)) stack.push(n.child2);
     }
 }
 

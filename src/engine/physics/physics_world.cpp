@@ -17,6 +17,8 @@ constexpr float kContactSlop = 1e-6f;
 constexpr int kContactPasses = 4;
 // A collider that has not moved for this many steps leaves the list that ray casts re-check.
 constexpr int kSettleSteps = 50;
+// How far round a body's collider update_pairs gathers the proxies it then picks from, step after step.
+constexpr float kNearbyMargin = 2.0f;
 
 int depth_of(const GameObject& o) {
     int d = 0;
@@ -47,8 +49,8 @@ bool same_bits(const physics::Shape& a, const physics::Shape& b) {
 // is not zero leaves it as it was. (A zero coordinate could change its sign.)
 bool turn_proof(const physics::Shape& shape, const Collider::Params& params) {
     const auto* sphere = std::get_if<physics::Sphere>(&shape);
-    return sphere && params[0] == 0.0f && params[1] == 0.0f && params[2] == 0.0f && sphere->center.x != 0.0f &&
-           sphere->center.y != 0.0f && sphere->center.z != 0.0f;
+    return sphere && params[0] == 0.0f && params[1] == 0.0f && params[2] == 0.0f &&
+           sphere->center.x != 0.0f && sphere->center.y != 0.0f && sphere->center.z != 0.0f;
 }
 }  // namespace
 
@@ -235,8 +237,10 @@ bool PhysicsWorld::sync_entry(Entry& e) {
     const physics::Shape shape = e.collider->world_shape();
     // A sphere spinning about its centre (a pickup) keeps its shape: it has not moved for pairs or rays.
     if (same_bits(shape, e.shape)) return false;
+    const physics::Aabb before = physics::bounds(e.shape);
     e.shape = shape;
-    tree_.move(e.proxy, physics::bounds(e.shape));
+    const physics::Aabb after = physics::bounds(e.shape);
+    tree_.move(e.proxy, after, 0.5f * ((after.min + after.max) - (before.min + before.max)));
     return true;
 }
 
@@ -315,10 +319,13 @@ void PhysicsWorld::move_bodies(float dt) {
     }
 }
 
+// Of equally deep contacts the one against the static collider created first wins (for one static
+// collider, the body's collider created first), so the choice never depends on the broad phase's order.
 void PhysicsWorld::resolve_contacts(Rigidbody& body, const std::vector<int>& colliders) {
     for (int pass = 0; pass < kContactPasses; ++pass) {
         physics::Contact best{{0, 1, 0}, kContactSlop};
         bool found = false;
+        std::uint64_t best_id = 0;
         for (int k : colliders) {
             const Collider* c = entries_[static_cast<std::size_t>(k)].collider;
             if (c->isTrigger || !usable(c)) continue;
@@ -333,9 +340,12 @@ void PhysicsWorld::resolve_contacts(Rigidbody& body, const std::vector<int>& col
                 const Collider* s = other.collider;
                 if (!s || s->body_ || s->isTrigger || !usable(s) || !layers_collide(c->layer(), s->layer()))
                     continue;
-                if (auto contact = physics::penetration(shape, other.shape);
-                    contact && contact->depth > best.depth) {
+                auto contact = physics::penetration(shape, other.shape);
+                if (!contact) continue;
+                if (contact->depth > best.depth ||
+                    (found && contact->depth == best.depth && s->instance_id() < best_id)) {
                     best = *contact;
+                    best_id = s->instance_id();
                     found = true;
                 }
             }
@@ -365,19 +375,31 @@ void PhysicsWorld::update_pairs() {
     next_pairs_.clear();
     for (const auto& list : body_colliders_) {
         for (int k : list) {
-            const Entry& e = entries_[static_cast<std::size_t>(k)];
+            Entry& e = entries_[static_cast<std::size_t>(k)];
             const Collider* a = e.collider;
             if (!usable(a)) continue;
+            const physics::Aabb box = physics::bounds(e.shape);
+            if (e.nearby_revision != tree_.revision() || !e.nearby_box.contains(box)) {
+                e.nearby_box = box.expanded(kNearbyMargin);
+                e.nearby_revision = tree_.revision();
+                e.nearby.clear();
+                tree_.query(e.nearby_box, [&](int proxy) {
+                    e.nearby.push_back(proxy);
+                    return true;
+                });
+            }
+            // Exactly what a query with `box` would find, in the same order.
             candidates_.clear();
-            tree_.query(physics::bounds(e.shape), [&](int proxy) {
-                candidates_.push_back(static_cast<int>(tree_.user(proxy)));
-                return true;
-            });
+            for (int proxy : e.nearby) {
+                if (tree_.fat_bounds(proxy).overlaps(box))
+                    candidates_.push_back(static_cast<int>(tree_.user(proxy)));
+            }
             for (int j : candidates_) {
                 if (j == k) continue;
                 const Entry& o = entries_[static_cast<std::size_t>(j)];
                 Collider* b = o.collider;
-                if (!usable(b)) continue;
+                // Without a trigger on either side there is no pair: the cheapest test, so first.
+                if (!b || !(a->isTrigger || b->isTrigger) || !usable(b)) continue;
                 // Two bodies' colliders meet from both sides; keep the meeting seen from the lower id.
                 if (b->body_ && (b->body_ == a->body_ || b->instance_id() < a->instance_id())) continue;
                 if (!pair_wanted(*a, *b) || !physics::overlap(e.shape, o.shape)) continue;
@@ -455,8 +477,8 @@ void PhysicsWorld::dispatch(Event kind, const Pair& pair) {
 
 // ---------------------------------------------------------------- queries
 
-std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
-                                                LayerMask mask, bool hit_triggers) {
+std::optional<physics::Ray> PhysicsWorld::prepare_ray(glm::vec3 origin, glm::vec3 direction,
+                                                      float max_distance) {
     const float len = glm::length(direction);
     if (!(len > 1e-12f) || !std::isfinite(len) || !std::isfinite(origin.x + origin.y + origin.z)) {
         warn_once(warned_direction_, "Ray cast with a zero or non-finite origin or direction hits nothing");
@@ -464,14 +486,24 @@ std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 dire
     }
     if (!(max_distance >= 0)) return std::nullopt;  // negative or NaN
     if (auto_sync_) sync_moving();
+    return physics::Ray{origin, direction / len};
+}
 
-    const physics::Ray ray{origin, direction / len};
+// The layer test first: it turns away most leaves a ray meets.
+bool PhysicsWorld::ray_target(const Collider* c, LayerMask mask, bool hit_triggers) const {
+    return c && mask.contains(c->layer()) && (hit_triggers || !c->isTrigger) && usable(c);
+}
+
+std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
+                                                LayerMask mask, bool hit_triggers) {
+    const std::optional<physics::Ray> ray = prepare_ray(origin, direction, max_distance);
+    if (!ray) return std::nullopt;
     std::optional<RaycastHit> best;
-    tree_.raycast(ray, max_distance, [&](int proxy, float max) {
+    tree_.raycast(*ray, max_distance, [&](int proxy, float max) {
         const Entry& e = entries_[tree_.user(proxy)];
         Collider* c = e.collider;
-        if (!usable(c) || !mask.contains(c->layer()) || (c->isTrigger && !hit_triggers)) return max;
-        const auto hit = physics::raycast(ray, e.shape, max);
+        if (!ray_target(c, mask, hit_triggers)) return max;
+        const auto hit = physics::raycast(*ray, e.shape, max);
         if (!hit) return max;
         if (!best || hit->distance < best->distance ||
             (hit->distance == best->distance && c->instance_id() < best->collider->instance_id())) {
@@ -480,6 +512,27 @@ std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 dire
         return best->distance;
     });
     return best;
+}
+
+bool PhysicsWorld::ray_hits(glm::vec3 origin, glm::vec3 direction, float max_distance, LayerMask mask,
+                            bool hit_triggers) {
+    const std::optional<physics::Ray> ray = prepare_ray(origin, direction, max_distance);
+    if (!ray) return false;
+    if (last_hit_entry_ >= 0 && static_cast<std::size_t>(last_hit_entry_) < entries_.size()) {
+        const Entry& e = entries_[static_cast<std::size_t>(last_hit_entry_)];  // a free slot has no collider
+        if (ray_target(e.collider, mask, hit_triggers) && physics::raycast(*ray, e.shape, max_distance))
+            return true;
+    }
+    bool hit = false;
+    tree_.raycast(*ray, max_distance, [&](int proxy, float max) {
+        const std::uint32_t j = tree_.user(proxy);
+        const Entry& e = entries_[j];
+        if (!ray_target(e.collider, mask, hit_triggers) || !physics::raycast(*ray, e.shape, max)) return max;
+        hit = true;
+        last_hit_entry_ = static_cast<int>(j);
+        return -1.0f;
+    });
+    return hit;
 }
 
 }  // namespace fr

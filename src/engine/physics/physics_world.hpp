@@ -19,6 +19,8 @@
 //   applies to pushes and trigger pairs. Ray casts filter by their own layer mask only.
 // - Ray casts hit triggers unless asked not to, and a ray that starts inside a collider hits it at
 //   distance 0 (see shapes.hpp). Equal distances go to the collider created first.
+// - A body leaves its deepest contact first; of equally deep ones, the one against the static collider
+//   created first. No result depends on the broad phase's tree order.
 // - Every step starts by checking every collider for a changed transform or setting. Ray casts (with
 //   auto sync, the default) first re-check only the colliders that moved within the last second of
 //   steps, so a full scan of a thousand still colliders is paid once per step, not once per ray: a moving
@@ -66,6 +68,9 @@ public:
     std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction,
                                       float max_distance = physics::kInfinity,
                                       LayerMask mask = LayerMask::all(), bool hit_triggers = true);
+    // Whether raycast() with the same arguments would hit anything; stops at the first hit it meets.
+    bool ray_hits(glm::vec3 origin, glm::vec3 direction, float max_distance = physics::kInfinity,
+                  LayerMask mask = LayerMask::all(), bool hit_triggers = true);
 
     glm::vec3 gravity() const { return gravity_; }
     void set_gravity(glm::vec3 g) { gravity_ = g; }
@@ -99,7 +104,13 @@ private:
         Collider::Params params{};
         std::uint32_t placement = 0;  // the transform's placement() when the shape was last worked out
         bool moving = false;          // listed in moving_
-        int quiet_steps = 0;  // steps since its shape last changed, while moving
+        int quiet_steps = 0;          // steps since its shape last changed, while moving
+        // A body's collider only: the proxies whose fat boxes met `nearby_box` at the tree's revision
+        // `nearby_revision` (0: none). While the revision holds and its box stays inside, its pairs are
+        // looked for among these instead of in the whole tree.
+        physics::Aabb nearby_box;
+        std::uint64_t nearby_revision = 0;
+        std::vector<int> nearby;
     };
     struct Pair {
         std::uint64_t first_id, second_id;  // creation ids, first < second
@@ -116,6 +127,8 @@ private:
     void move_bodies(float dt);
     void resolve_contacts(Rigidbody& body, const std::vector<int>& colliders);
     void update_pairs();
+    std::optional<physics::Ray> prepare_ray(glm::vec3 origin, glm::vec3 direction, float max_distance);
+    bool ray_target(const Collider* c, LayerMask mask, bool hit_triggers) const;
     bool pair_wanted(const Collider& a, const Collider& b) const;
     void dispatch(Event kind, const Pair& pair);
     void warn_once(bool& flag, std::string_view text);
@@ -130,7 +143,7 @@ private:
     // re-checks, without looking through its components.
     std::unordered_map<const GameObject*, std::vector<int>> object_entries_;
     std::vector<GameObject*> moved_objects_;  // scratch: the engine's moved list of this step
-    static constexpr int kSweepSteps = 50;  // a full re-check once a second
+    static constexpr int kSweepSteps = 50;    // a full re-check once a second
     int steps_since_sweep_ = 0;
 
     std::vector<Rigidbody*> bodies_;  // registered; sorted by depth, then creation id, on refresh
@@ -145,6 +158,9 @@ private:
     std::array<std::uint32_t, 32> layer_matrix_;
     bool auto_sync_ = true;
     bool warned_direction_ = false;
+    // The entry ray_hits last found: a floor probe mostly meets the same tile as the step before, and
+    // any hit answers it, so that one is tried before the tree. -1: none yet.
+    int last_hit_entry_ = -1;
 
     // Scratch buffers reused each step.
     std::vector<Pair> next_pairs_;

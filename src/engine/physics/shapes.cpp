@@ -22,6 +22,7 @@ struct SegmentBoxLocal {
     glm::vec3 on_box;
 };
 SegmentBoxLocal closest_segment_box_local(glm::vec3 a, glm::vec3 b, const Box& box);
+SegmentBoxLocal closest_local(glm::vec3 p, glm::vec3 d, glm::vec3 h);
 
 struct Axes {
     glm::vec3 u[3];
@@ -242,11 +243,8 @@ SegmentPoints closest_points_segments(glm::vec3 p1, glm::vec3 q1, glm::vec3 p2, 
 // The squared distance from a moving point p + t d to the box is convex and piecewise quadratic in t, with
 // pieces bounded where the point crosses a face plane; minimise each piece exactly.
 namespace {
-SegmentBoxLocal closest_segment_box_local(glm::vec3 a, glm::vec3 b, const Box& box) {
-    const glm::vec3 p = to_local(box, a);
-    const glm::vec3 d = glm::conjugate(box.rotation) * (b - a);
-    const glm::vec3 h = box.half_extents;
-
+// The segment p + t d, t in [0, 1], against the box [-h, h], all in the box's frame.
+SegmentBoxLocal closest_local(glm::vec3 p, glm::vec3 d, glm::vec3 h) {
     std::array<float, 8> ts{};
     int n = 0;
     ts[n++] = 0.0f;
@@ -292,6 +290,10 @@ SegmentBoxLocal closest_segment_box_local(glm::vec3 a, glm::vec3 b, const Box& b
 
     const glm::vec3 q = p + d * best_t;
     return {best_t, q, glm::clamp(q, -h, h)};
+}
+
+SegmentBoxLocal closest_segment_box_local(glm::vec3 a, glm::vec3 b, const Box& box) {
+    return closest_local(to_local(box, a), glm::conjugate(box.rotation) * (b - a), box.half_extents);
 }
 }  // namespace
 
@@ -354,9 +356,21 @@ bool overlap(const Box& a, const Sphere& b) {
 }
 
 bool overlap(const Box& a, const Capsule& b) {
-    const SegmentBoxLocal l = closest_segment_box_local(b.a, b.b, a);
-    const glm::vec3 d = l.on_segment - l.on_box;
-    return glm::dot(d, d) <= b.radius * b.radius;
+    // Most pairs the broad phase offers are plainly apart: in the box's frame the whole segment lies
+    // beyond one face by more than the radius. The slack is far beyond any rounding of the exact test,
+    // which works from the same local segment, so this never answers differently from it.
+    const glm::vec3 p = to_local(a, b.a);
+    const glm::vec3 d = glm::conjugate(a.rotation) * (b.b - b.a);
+    const glm::vec3 h = a.half_extents;
+    for (int i = 0; i < 3; ++i) {
+        const float end = p[i] + d[i];
+        const float lo = std::min(p[i], end), hi = std::max(p[i], end);
+        const float reach = h[i] + b.radius + 1e-5f * (std::abs(p[i]) + std::abs(d[i]) + h[i] + b.radius);
+        if (lo > reach || hi < -reach) return false;
+    }
+    const SegmentBoxLocal l = closest_local(p, d, h);
+    const glm::vec3 gap = l.on_segment - l.on_box;
+    return glm::dot(gap, gap) <= b.radius * b.radius;
 }
 
 bool overlap(const Sphere& a, const Sphere& b) {

@@ -1,9 +1,9 @@
 #include "game/player/swerve_movement.hpp"
 
-#include "game/flow/game_controller.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/tween/tweens.hpp"
+#include "game/flow/game_controller.hpp"
 #include "game/player/path_follower.hpp"
 #include "game/player/swerve_input_system.hpp"
 
@@ -91,7 +91,7 @@ void SwerveMovement::fixed_update() {
 
 bool SwerveMovement::FloorBelow(glm::vec3 from) {
     const glm::vec3 down = transform().rotation() * glm::vec3(0.0f, -1.0f, 0.0f);
-    return engine().service<PhysicsWorld>().raycast(from, down, physics::kInfinity, floorLayer).has_value();
+    return engine().service<PhysicsWorld>().ray_hits(from, down, physics::kInfinity, floorLayer);
 }
 
 bool SwerveMovement::IsPlayerDead() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <random>
 #include <vector>
@@ -65,8 +66,9 @@ TEST(AabbTree, QueriesMatchBruteForceThroughInsertsMovesAndRemoves) {
             f.tree.remove(it->first);
             f.boxes.erase(it);
         } else {
+            // Every other move tells its displacement, which stretches the fat box ahead.
             const Aabb b = f.random_box();
-            f.tree.move(it->first, b);
+            f.tree.move(it->first, b, i % 2 ? b.min - it->second.min : glm::vec3(0.0f));
             it->second = b;
         }
     }
@@ -89,6 +91,60 @@ TEST(AabbTree, SmallMovesStayInsideTheFatBox) {
     EXPECT_FALSE(tree.move(p, {{0.05f, 0, 0}, {1.05f, 1, 1}}));
     EXPECT_TRUE(tree.move(p, {{0.5f, 0, 0}, {1.5f, 1, 1}}));
     EXPECT_TRUE(tree.fat_bounds(p).contains({{0.5f, 0, 0}, {1.5f, 1, 1}}));
+}
+
+TEST(AabbTree, ASteadyMoverIsReinsertedRarelyAndStaysInItsFatBox) {
+    for (const glm::vec3 step : {glm::vec3(0.17f, 0, 0), glm::vec3(0, -0.05f, 0.3f)}) {
+        AabbTree tree(0.1f);
+        for (int i = 0; i < 20; ++i) tree.insert({glm::vec3(i, -2, 0), glm::vec3(i + 1, -1, 1)}, 1);
+        Aabb box{{0, 0, 0}, {0.6f, 1.8f, 0.6f}};
+        const int p = tree.insert(box, 0);
+        int reinserted = 0;
+        for (int i = 0; i < 100; ++i) {
+            box = {box.min + step, box.max + step};
+            if (tree.move(p, box, step)) ++reinserted;
+            ASSERT_TRUE(tree.fat_bounds(p).contains(box)) << "move " << i;
+        }
+        EXPECT_TRUE(tree.check());
+        EXPECT_LE(reinserted, 15);  // every move without the stretch
+    }
+
+    // A jump far away, or a broken displacement, leaves no huge box behind.
+    AabbTree tree(0.1f);
+    const Aabb box{{0, 0, 0}, {1, 1, 1}};
+    const int p = tree.insert(box, 0);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const glm::vec3 jump : {glm::vec3(1000, 0, -1000), glm::vec3(nan, kInfinity, -kInfinity)}) {
+        const Aabb there{box.min + glm::vec3(50), box.max + glm::vec3(50)};
+        ASSERT_TRUE(tree.move(p, there, jump));
+        const Aabb fat = tree.fat_bounds(p);
+        EXPECT_TRUE(fat.contains(there));
+        EXPECT_LE(fat.half_area(), there.expanded(4.2f).half_area());
+        tree.move(p, box);
+    }
+}
+
+// What a query found stays true while the revision holds: every change of a fat box or of the proxies
+// moves it on, a move inside the fat box does not.
+TEST(AabbTree, RevisionMovesOnWhenAQueryCouldAnswerDifferently) {
+    AabbTree tree(0.1f);
+    const int p = tree.insert({{0, 0, 0}, {1, 1, 1}}, 0);
+    std::uint64_t last = tree.revision();
+    auto changed = [&] {
+        const bool moved_on = tree.revision() != last;
+        last = tree.revision();
+        return moved_on;
+    };
+    const int q = tree.insert({{5, 0, 0}, {6, 1, 1}}, 1);
+    EXPECT_TRUE(changed()) << "insert";
+    tree.move(p, {{0.05f, 0, 0}, {1.05f, 1, 1}});
+    EXPECT_FALSE(changed()) << "move inside the fat box";
+    tree.move(p, {{3, 0, 0}, {4, 1, 1}});
+    EXPECT_TRUE(changed()) << "move out of the fat box";
+    tree.remove(q);
+    EXPECT_TRUE(changed()) << "remove";
+    tree.remove(q);
+    EXPECT_FALSE(changed()) << "remove of a removed proxy";
 }
 
 TEST(AabbTree, SortedInsertionOrderStaysBalanced) {

@@ -59,6 +59,8 @@ struct OverlapCase {
 // do not.
 TEST(ShapeOverlap, TableOfCasesPerPairType) {
     const float e = 1e-3f;
+    const glm::quat corner_along_x =
+        glm::angleAxis(std::acos(1.0f / std::sqrt(3.0f)), glm::normalize(glm::vec3(0, 1, -1)));
     const std::vector<OverlapCase> cases = {
         {"sphere-sphere touching", Sphere{{0, 0, 0}, 1}, Sphere{{2, 0, 0}, 1}, true},
         {"sphere-sphere apart", Sphere{{0, 0, 0}, 1}, Sphere{{2 + e, 0, 0}, 1}, false},
@@ -104,9 +106,16 @@ TEST(ShapeOverlap, TableOfCasesPerPairType) {
         {"box-capsule past the edge", cube({0, 0, 0}), Capsule{{1.4f, 1.4f, -3}, {1.4f, 1.4f, 3}, 0.5f},
          false, true},
         {"box-capsule on the edge", cube({0, 0, 0}), Capsule{{1.3f, 1.3f, -3}, {1.3f, 1.3f, 3}, 0.5f}, true},
+        {"rotated box-capsule one end inside", cube({0, 0, 0}, 1, about(kZ, 30)),
+         Capsule{{0.5f, 0.5f, 0.5f}, {6, 6, 6}, 0.01f}, true},
         {"box-capsule end near face", cube({0, 0, 0}), Capsule{{0, 1.5f + e, 0}, {0, 5, 0}, 0.5f}, false},
         {"rotated box-capsule diagonal miss", cube({0, 0, 0}, 1, about(kZ, 45)),
          Capsule{{1.2f, 1.2f, -3}, {1.2f, 1.2f, 3}, 0.25f}, false, true},
+        // Far down a track, a corner turned to point along +x: as far as a box reaches from its centre.
+        {"far box-capsule end on the corner", cube({500, 1, -300}, 1, corner_along_x),
+         Capsule{{500 + std::sqrt(3.0f) + 0.5f - e, 1, -300}, {510, 1, -300}, 0.5f}, true},
+        {"far box-capsule end off the corner", cube({500, 1, -300}, 1, corner_along_x),
+         Capsule{{500 + std::sqrt(3.0f) + 0.5f + e, 1, -300}, {510, 1, -300}, 0.5f}, false},
 
         {"box-box faces touching", cube({0, 0, 0}), cube({2, 0, 0}), true},
         {"box-box faces apart", cube({0, 0, 0}), cube({2 + e, 0, 0}), false},

@@ -111,6 +111,38 @@ TEST_F(PhysicsWorldTest, TriggerEnterStayExitOverSteps) {
     EXPECT_EQ(world.pair_count(), 0u);
 }
 
+// Pairs of a body that creeps along or stands still, while zones around it are made, moved and removed.
+TEST_F(PhysicsWorldTest, PairsFollowSmallStepsAndZonesChangingAroundAStillBody) {
+    for (float x : {0.0f, 4.0f, 8.0f}) zone("zone", {x, 0, 0});
+    GameObject& r = runner({-3, 0, 0});
+    for (int i = 0; i <= 56; ++i) {
+        const float x = -3.0f + 0.25f * static_cast<float>(i);
+        r.transform().set_position({x, 0, 0});
+        steps(1);
+        std::size_t expected = 0;
+        for (float zx : {0.0f, 4.0f, 8.0f}) expected += std::abs(x - zx) <= 1.5f ? 1 : 0;
+        ASSERT_EQ(world.pair_count(), expected) << "runner at " << x;
+    }
+    take();
+
+    r.transform().set_position({20, 0, 0});
+    steps(1);
+    take();
+    GameObject& late = zone("late", {21, 0, 0});
+    steps(1);
+    EXPECT_EQ(take(), (Lines{"runner enter late:Zone", "late enter runner:Untagged"}));
+    late.transform().set_position({30, 0, 0});
+    steps(1);
+    EXPECT_EQ(take(), (Lines{"runner exit late:Zone", "late exit runner:Untagged"}));
+    late.transform().set_position({19.5f, 0, 0});
+    steps(1);
+    EXPECT_EQ(take(), (Lines{"runner enter late:Zone", "late enter runner:Untagged"}));
+    engine.destroy(late);
+    steps(2);
+    EXPECT_TRUE(take().empty());
+    EXPECT_EQ(world.pair_count(), 0u);
+}
+
 TEST_F(PhysicsWorldTest, PairsNeedATriggerAndABodyAndCollidingLayers) {
     // Static trigger and static collider overlapping: nothing.
     zone("zone", {0, 0, 0});
@@ -264,6 +296,47 @@ TEST_F(PhysicsWorldTest, RaycastFindsTheNearestColliderOnMaskedLayers) {
     floor.transform().set_position({0, 0, 0});
     EXPECT_TRUE(world.raycast(origin, {0, -1, 0}, 50.0f, LayerMask::of({8})));
     EXPECT_FALSE(floor.get_component<BoxCollider>()->attached_rigidbody());
+
+    // ray_hits answers whether raycast would hit, moving colliders included.
+    struct Case {
+        glm::vec3 origin, direction;
+        float max;
+        LayerMask mask;
+        bool triggers, hits;
+    };
+    const Case cases[] = {
+        {origin, {0, -1, 0}, physics::kInfinity, LayerMask::all(), true, true},
+        {origin, {0, 1, 0}, physics::kInfinity, LayerMask::all(), true, false},
+        {origin, {0, -1, 0}, 14.0f, LayerMask::all(), true, false},     // short of the nearest
+        {origin, {0, -1, 0}, 17.0f, LayerMask::of({4}), true, true},    // the trigger
+        {origin, {0, -1, 0}, 17.0f, LayerMask::of({4}), false, false},  // ... skipped
+        {origin, {0, -1, 0}, physics::kInfinity, LayerMask::of({7}), true, false},
+        {{0.1f, 0.2f, 0}, {1, 0, 0}, 1.0f, LayerMask::of({8}), true, true},   // from inside
+        {{20, 0.2f, 0}, {-1, 0, 0}, 14.0f, LayerMask::of({8}), true, false},  // 15 to the floor's side
+        {origin, {0, 0, 0}, physics::kInfinity, LayerMask::all(), true, false},
+        {origin, {0, -1, 0}, -1.0f, LayerMask::all(), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "origin.x " << c.origin.x << " max " << c.max);
+        EXPECT_EQ(world.ray_hits(c.origin, c.direction, c.max, c.mask, c.triggers), c.hits);
+        EXPECT_EQ(world.raycast(c.origin, c.direction, c.max, c.mask, c.triggers).has_value(), c.hits);
+    }
+    // The collider the last hit found is asked first; once it is off, on another layer or elsewhere, the
+    // answer is the tree's.
+    const LayerMask floor_layer = LayerMask::of({8});
+    ASSERT_TRUE(world.ray_hits(origin, {0, -1, 0}, physics::kInfinity, floor_layer));
+    auto& floor_box = *floor.get_component<BoxCollider>();
+    floor_box.set_enabled(false);
+    EXPECT_FALSE(world.ray_hits(origin, {0, -1, 0}, physics::kInfinity, floor_layer));
+    floor_box.set_enabled(true);
+    EXPECT_TRUE(world.ray_hits(origin, {0, -1, 0}, physics::kInfinity, floor_layer));
+    floor.set_layer(7);
+    EXPECT_FALSE(world.ray_hits(origin, {0, -1, 0}, physics::kInfinity, floor_layer));
+    floor.set_layer(8);
+    EXPECT_TRUE(world.ray_hits(origin, {0, -1, 0}, physics::kInfinity, floor_layer));
+    floor.transform().set_position({0, -100, 0});
+    steps(1);  // a re-enabled collider counts as standing still until a step sees it move
+    EXPECT_FALSE(world.ray_hits(origin, {0, -1, 0}, 50.0f, floor_layer));
 }
 
 // A moved object re-checks exactly the colliders it holds now: those added, re-enabled or left after
@@ -386,6 +459,43 @@ TEST_F(PhysicsWorldTest, FallingBoxComesToRestOnTheFloor) {
     steps(50);
     EXPECT_FLOAT_EQ(crate.transform().position().x, x);
     EXPECT_NEAR(crate.transform().position().y, 0.5f, 1e-3f);
+}
+
+// A ball sunk equally into a floor and a wall that meet below it, mirror images across x = y: it first
+// leaves the static collider created first (the push out of one leaves it still in the other), whatever
+// order the broad phase finds them in (boxes far off, made in between, shape the tree).
+TEST_F(PhysicsWorldTest, EquallyDeepContactsGoToTheStaticColliderCreatedFirst) {
+    for (const bool floor_first : {true, false})
+        for (int far_off = 0; far_off < 6; ++far_off) {
+            SCOPED_TRACE(::testing::Message() << (floor_first ? "floor first, " : "wall first, ") << far_off);
+            Engine fresh;
+            fresh.log().set_echo(false);
+            auto make_box = [&](const char* name, glm::vec3 pos, glm::vec3 size) {
+                GameObject& o = fresh.create_object(name);
+                o.transform().set_position(pos);
+                o.add_component<BoxCollider>().size = size;
+            };
+            auto floor = [&] { make_box("floor", {-5, -1.4f, 0}, {10, 2, 10}); };  // x <= 0, top at y = -0.4
+            auto wall = [&] { make_box("wall", {-1.4f, -5, 0}, {2, 10, 10}); };    // y <= 0, face at x = -0.4
+            auto others = [&] {
+                for (int i = 0; i < far_off; ++i) make_box("far", {10.0f + 3.0f * i, 0, 0}, glm::vec3(1));
+            };
+            if (floor_first) {
+                floor();
+                others();
+                wall();
+            } else {
+                wall();
+                others();
+                floor();
+            }
+            GameObject& ball = fresh.create_object("ball");
+            ball.add_component<SphereCollider>().radius = 0.5f;
+            ball.add_component<Rigidbody>().useGravity = false;
+            fresh.frame(Engine::kFixedStep);
+            const glm::vec3 p = ball.transform().position();
+            EXPECT_GT(floor_first ? p.y - p.x : p.x - p.y, 0.01f) << p.x << " " << p.y;
+        }
 }
 
 TEST_F(PhysicsWorldTest, RagdollOfChildBodiesFallsTogetherAndRests) {
