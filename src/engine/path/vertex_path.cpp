@@ -23,6 +23,40 @@ struct Sample {
     double s;  // arc length from the start
 };
 
+// x, y, z (and an unused lane) worked on at once. Every lane does exactly the IEEE operation glm's vec3
+// does on that coordinate, so the samples keep their bits at a third of the instructions.
+typedef float Lanes __attribute__((vector_size(16)));
+
+Lanes lanes(glm::vec3 v) {
+    return Lanes{v.x, v.y, v.z, 0.0f};
+}
+
+// BezierPath::point_on, lane by lane.
+Lanes point_on(const Lanes (&curve)[4], float t) {
+    auto lerp = [t](Lanes a, Lanes b) { return a + t * (b - a); };
+    const Lanes a = lerp(curve[0], curve[1]), b = lerp(curve[1], curve[2]), c = lerp(curve[2], curve[3]);
+    const Lanes d = lerp(a, b), e = lerp(b, c);
+    return t >= 1.0f ? curve[3] : lerp(d, e);
+}
+
+// BezierPath::derivative, lane by lane.
+Lanes derivative_on(const Lanes (&curve)[4], float t) {
+    const float u = 1.0f - t;
+    return (3.0f * u * u) * (curve[1] - curve[0]) + (6.0f * u * t) * (curve[2] - curve[1]) +
+           (3.0f * t * t) * (curve[3] - curve[2]);
+}
+
+glm::vec3 vec3_of(Lanes v) {
+    return {v[0], v[1], v[2]};
+}
+
+// glm::distance(a, b): the root of ((x * x + y * y) + z * z) of b - a.
+float distance(Lanes a, Lanes b) {
+    const Lanes v = b - a;
+    const Lanes sq = v * v;
+    return std::sqrt(sq[0] + sq[1] + sq[2]);
+}
+
 // Some unit vector perpendicular to the unit vector v.
 glm::vec3 perpendicular(glm::vec3 v) {
     glm::vec3 h = glm::cross(kWorldUp, v);
@@ -59,15 +93,25 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
     // Arc length by dense sampling; each segment starts with its own t = 0 sample, which adds nothing.
     std::vector<Sample> dense;
     dense.reserve(static_cast<std::size_t>(polygon_total / step) + 2 * segments + 2);
-    glm::vec3 previous = path.point(0, 0.0f);
+    struct Curve {
+        Lanes points[4];
+    };
+    std::vector<Curve> curves(segments);
+    for (std::size_t s = 0; s < segments; ++s) {
+        const auto [p0, c0, c1, p1] = path.segment(s);
+        curves[s] = {{lanes(p0), lanes(c0), lanes(c1), lanes(p1)}};
+    }
+    Lanes previous = point_on(curves[0].points, 0.0f);
     double arc = 0.0;
     for (std::size_t s = 0; s < segments; ++s) {
-        auto steps = static_cast<std::size_t>(std::max(1.0f, std::ceil(polygon[s] / step)));
-        const auto curve = path.segment(s);
-        for (std::size_t k = 0; k <= steps; ++k) {
-            float t = k == steps ? 1.0f : static_cast<float>(k) / static_cast<float>(steps);
-            glm::vec3 p = BezierPath::point_on(curve, t);
-            arc += glm::distance(previous, p);
+        // Counts stay far below 2^53, so the signed conversions give the floats the unsigned ones did.
+        const auto steps = static_cast<std::int64_t>(std::max(1.0f, std::ceil(polygon[s] / step)));
+        const Lanes(&curve)[4] = curves[s].points;
+        const float steps_f = static_cast<float>(steps);
+        for (std::int64_t k = 0; k <= steps; ++k) {
+            const float t = k == steps ? 1.0f : static_cast<float>(k) / steps_f;
+            const Lanes p = point_on(curve, t);
+            arc += distance(previous, p);
             previous = p;
             dense.push_back({static_cast<std::uint32_t>(s), t, arc});
         }
@@ -97,8 +141,8 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
     vertices_.reserve(params.size());
     tangents_.reserve(params.size());
     for (auto [s, t] : params) {
-        vertices_.push_back(path.point(s, t));
-        tangents_.push_back(path.derivative(s, t));
+        vertices_.push_back(vec3_of(point_on(curves[s].points, t)));
+        tangents_.push_back(vec3_of(derivative_on(curves[s].points, t)));
     }
     if (closed_) vertices_.back() = vertices_.front();
 
