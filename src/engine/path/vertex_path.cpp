@@ -1,6 +1,7 @@
 #include "engine/path/vertex_path.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <glm/geometric.hpp>
@@ -31,23 +32,47 @@ Lanes lanes(glm::vec3 v) {
     return Lanes{v.x, v.y, v.z, 0.0f};
 }
 
+// One segment's anchors and controls, with the differences between neighbours that both the first
+// De Casteljau step and the derivative take (worked out once instead of at every sample).
+struct Curve {
+    Lanes p0, c0, c1, p1;
+    Lanes d0, d1, d2;  // c0 - p0, c1 - c0, p1 - c1
+};
+
+Curve curve_of(const std::array<glm::vec3, 4>& segment) {
+    Curve c{lanes(segment[0]), lanes(segment[1]), lanes(segment[2]), lanes(segment[3]), {}, {}, {}};
+    c.d0 = c.c0 - c.p0;
+    c.d1 = c.c1 - c.c0;
+    c.d2 = c.p1 - c.c1;
+    return c;
+}
+
 // BezierPath::point_on, lane by lane.
-Lanes point_on(const Lanes (&curve)[4], float t) {
-    auto lerp = [t](Lanes a, Lanes b) { return a + t * (b - a); };
-    const Lanes a = lerp(curve[0], curve[1]), b = lerp(curve[1], curve[2]), c = lerp(curve[2], curve[3]);
-    const Lanes d = lerp(a, b), e = lerp(b, c);
-    return t >= 1.0f ? curve[3] : lerp(d, e);
+Lanes point_on(const Curve& curve, float t) {
+    const Lanes a = curve.p0 + t * curve.d0, b = curve.c0 + t * curve.d1, c = curve.c1 + t * curve.d2;
+    const Lanes d = a + t * (b - a), e = b + t * (c - b);
+    return t >= 1.0f ? curve.p1 : d + t * (e - d);
 }
 
 // BezierPath::derivative, lane by lane.
-Lanes derivative_on(const Lanes (&curve)[4], float t) {
+Lanes derivative_on(const Curve& curve, float t) {
     const float u = 1.0f - t;
-    return (3.0f * u * u) * (curve[1] - curve[0]) + (6.0f * u * t) * (curve[2] - curve[1]) +
-           (3.0f * t * t) * (curve[3] - curve[2]);
+    return (3.0f * u * u) * curve.d0 + (6.0f * u * t) * curve.d1 + (3.0f * t * t) * curve.d2;
 }
 
 glm::vec3 vec3_of(Lanes v) {
     return {v[0], v[1], v[2]};
+}
+
+// glm::dot: ((x * x') + (y * y')) + (z * z').
+float dot(Lanes a, Lanes b) {
+    const Lanes m = a * b;
+    return m[0] + m[1] + m[2];
+}
+
+// glm::normalize: v times 1 / sqrt(dot(v, v)).
+Lanes normalize(Lanes v) {
+    return v * (1.0f / std::sqrt(dot(v, v)));
 }
 
 // glm::distance(a, b): the root of ((x * x + y * y) + z * z) of b - a.
@@ -93,20 +118,15 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
     // Arc length by dense sampling; each segment starts with its own t = 0 sample, which adds nothing.
     std::vector<Sample> dense;
     dense.reserve(static_cast<std::size_t>(polygon_total / step) + 2 * segments + 2);
-    struct Curve {
-        Lanes points[4];
-    };
-    std::vector<Curve> curves(segments);
-    for (std::size_t s = 0; s < segments; ++s) {
-        const auto [p0, c0, c1, p1] = path.segment(s);
-        curves[s] = {{lanes(p0), lanes(c0), lanes(c1), lanes(p1)}};
-    }
-    Lanes previous = point_on(curves[0].points, 0.0f);
+    std::vector<Curve> curves;
+    curves.reserve(segments);
+    for (std::size_t s = 0; s < segments; ++s) curves.push_back(curve_of(path.segment(s)));
+    Lanes previous = point_on(curves[0], 0.0f);
     double arc = 0.0;
     for (std::size_t s = 0; s < segments; ++s) {
         // Counts stay far below 2^53, so the signed conversions give the floats the unsigned ones did.
         const auto steps = static_cast<std::int64_t>(std::max(1.0f, std::ceil(polygon[s] / step)));
-        const Lanes(&curve)[4] = curves[s].points;
+        const Curve curve = curves[s];  // a copy the samples' stores cannot alias
         const float steps_f = static_cast<float>(steps);
         for (std::int64_t k = 0; k <= steps; ++k) {
             const float t = k == steps ? 1.0f : static_cast<float>(k) / steps_f;
@@ -141,8 +161,8 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
     vertices_.reserve(params.size());
     tangents_.reserve(params.size());
     for (auto [s, t] : params) {
-        vertices_.push_back(vec3_of(point_on(curves[s].points, t)));
-        tangents_.push_back(vec3_of(derivative_on(curves[s].points, t)));
+        vertices_.push_back(vec3_of(point_on(curves[s], t)));
+        tangents_.push_back(vec3_of(derivative_on(curves[s], t)));
     }
     if (closed_) vertices_.back() = vertices_.front();
 
@@ -207,20 +227,32 @@ void VertexPath::compute_normals() {
 
     // Double reflection: mirror the frame across the plane between two vertices, then across the plane
     // that carries the mirrored tangent onto the next tangent.
+    Lanes normal = lanes(normals_[0]);
+    Lanes vertex = lanes(vertices_[0]);
+    Lanes tangent = lanes(tangents_[0]);
     for (std::size_t i = 0; i + 1 < count; ++i) {
-        glm::vec3 r = normals_[i];
-        const glm::vec3 v1 = vertices_[i + 1] - vertices_[i];
-        const float c1 = glm::dot(v1, v1);
+        Lanes r = normal;
+        const Lanes next_vertex = lanes(vertices_[i + 1]);
+        const Lanes next_tangent = lanes(tangents_[i + 1]);
+        const Lanes v1 = next_vertex - vertex;
+        const float c1 = dot(v1, v1);
         if (c1 > 0.0f) {
-            glm::vec3 r_l = r - (2.0f / c1) * glm::dot(v1, r) * v1;
-            glm::vec3 t_l = tangents_[i] - (2.0f / c1) * glm::dot(v1, tangents_[i]) * v1;
-            glm::vec3 v2 = tangents_[i + 1] - t_l;
-            float c2 = glm::dot(v2, v2);
-            r = c2 > 0.0f ? r_l - (2.0f / c2) * glm::dot(v2, r_l) * v2 : r_l;
+            const Lanes r_l = r - (2.0f / c1) * dot(v1, r) * v1;
+            const Lanes t_l = tangent - (2.0f / c1) * dot(v1, tangent) * v1;
+            const Lanes v2 = next_tangent - t_l;
+            const float c2 = dot(v2, v2);
+            r = c2 > 0.0f ? r_l - (2.0f / c2) * dot(v2, r_l) * v2 : r_l;
         }
-        const glm::vec3 t = tangents_[i + 1];
-        r -= glm::dot(r, t) * t;  // keep rounding from tilting the frame off the tangent
-        normals_[i + 1] = glm::length(r) < kTiny ? perpendicular(t) : glm::normalize(r);
+        r -= dot(r, next_tangent) * next_tangent;  // keep rounding from tilting the frame off the tangent
+        if (std::sqrt(dot(r, r)) < kTiny) {
+            normals_[i + 1] = perpendicular(vec3_of(next_tangent));
+            normal = lanes(normals_[i + 1]);
+        } else {
+            normal = normalize(r);
+            normals_[i + 1] = vec3_of(normal);
+        }
+        vertex = next_vertex;
+        tangent = next_tangent;
     }
 
     if (closed_ && length() > 0.0f) {
