@@ -146,7 +146,17 @@ void Transform::refresh() const {
         world_scale_ = local_scale_;
     }
     world_position_ = glm::vec3(world_[3]);
+    inverse_dirty_ = true;
     dirty_ = false;
+}
+
+const glm::mat4& Transform::inverse_world() const {
+    refresh();
+    if (inverse_dirty_) {
+        inverse_ = glm::inverse(world_);
+        inverse_dirty_ = false;
+    }
+    return inverse_;
 }
 
 glm::vec3 Transform::position() const {
@@ -171,7 +181,7 @@ const glm::mat4& Transform::local_to_world() const {
 
 void Transform::set_position(glm::vec3 p) {
     if (const GameObject* parent = owner_->parent_) {
-        set_local_position(glm::vec3(glm::inverse(parent->transform_.local_to_world()) * glm::vec4(p, 1)));
+        set_local_position(glm::vec3(parent->transform_.inverse_world() * glm::vec4(p, 1)));
     } else {
         set_local_position(p);
     }

@@ -109,6 +109,26 @@ TEST(Transform, MatricesKeepTheBitsOfTheMatrixProduct) {
     }
 }
 
+TEST(Transform, WorldPositionsFollowEveryMoveOfTheParent) {
+    // The parent's inverse is kept between moves; each move must invalidate it.
+    Engine engine;
+    auto& grand = engine.create_object("g");
+    auto& parent = engine.create_object("p", &grand);
+    auto& child = engine.create_object("c", &parent);
+    const glm::vec3 target{5, -1, 2};
+    for (const glm::vec3 parent_at : {glm::vec3(0, 0, 0), glm::vec3(1, 2, 3), glm::vec3(-4, 0, 9)}) {
+        for (Transform* moved : {&parent.transform(), &grand.transform()}) {
+            moved->set_local_position(parent_at);
+            moved->set_local_euler_angles(parent_at * 10.0f);
+            child.transform().set_position(target);
+            EXPECT_TRUE(near(child.transform().position(), target, 1e-3f));
+            const glm::mat4 inverse = glm::inverse(parent.transform().local_to_world());
+            const glm::mat4 kept = parent.transform().world_to_local();
+            EXPECT_EQ(std::memcmp(&inverse, &kept, sizeof inverse), 0);
+        }
+    }
+}
+
 TEST(Transform, ZeroRotationFallsBackToIdentity) {
     Engine engine;
     auto& o = engine.create_object("o");
