@@ -98,8 +98,8 @@ TEST(Transform, MatricesKeepTheBitsOfTheMatrixProduct) {
                 object->transform().set_local_scale(pose.scale);
             }
             auto local = [](const Transform& t) {
-                return glm::translate(glm::mat4(1.0f), t.local_position()) * glm::mat4_cast(t.local_rotation()) *
-                       glm::scale(glm::mat4(1.0f), t.local_scale());
+                return glm::translate(glm::mat4(1.0f), t.local_position()) *
+                       glm::mat4_cast(t.local_rotation()) * glm::scale(glm::mat4(1.0f), t.local_scale());
             };
             const glm::mat4 expected = local(parent.transform()) * local(child.transform());
             EXPECT_TRUE(bits_equal(child.transform().local_to_world(), expected));
