@@ -261,7 +261,11 @@ TEST(VertexPath, SamplingKeepsEveryBit) {
         return static_cast<float>(state >> 8) / 16777216.0f - 0.5f;
     };
     for (int i = 0; i < 60; ++i) {
-        wander.push_back(wander.back() + glm::vec3(8.0f * next(), next(), 6.0f + 4.0f * next()));
+        // One draw per statement: the order of draws inside one expression is the compiler's choice.
+        const float x = 8.0f * next();
+        const float y = next();
+        const float z = 6.0f + 4.0f * next();
+        wander.push_back(wander.back() + glm::vec3(x, y, z));
     }
     struct Case {
         const std::vector<glm::vec3>* points;
@@ -274,8 +278,8 @@ TEST(VertexPath, SamplingKeepsEveryBit) {
         {&kWinding, false, VertexPath::kDefaultSpacing, 0.0f, 10736645360924796734ull},
         {&kWinding, true, 0.05f, 30.0f, 14426606846110037658ull},
         {&kFlatTrack, false, VertexPath::kDefaultSpacing, 90.0f, 5762861715610218317ull},
-        {&wander, false, VertexPath::kDefaultSpacing, 90.0f, 3673415066828319199ull},
-        {&wander, false, 0.37f, 0.0f, 3938043795381169813ull},
+        {&wander, false, VertexPath::kDefaultSpacing, 90.0f, 2820338434121692451ull},
+        {&wander, false, 0.37f, 0.0f, 18350478251346697682ull},
     };
     for (const Case& c : cases) {
         auto built = BezierPath::through(*c.points, c.closed);
