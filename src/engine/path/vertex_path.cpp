@@ -64,6 +64,24 @@ glm::vec3 vec3_of(Lanes v) {
     return {v[0], v[1], v[2]};
 }
 
+// point_on for four times t < 1 of one segment at once, one time per lane, one coordinate at a time:
+// per lane the very operations point_on does on that coordinate.
+struct FourPoints {
+    Lanes x, y, z;
+};
+
+FourPoints four_points_on(const Curve& curve, Lanes t) {
+    auto coordinate = [&](int i) {
+        auto splat = [](float v) { return Lanes{v, v, v, v}; };
+        const Lanes a = splat(curve.p0[i]) + t * splat(curve.d0[i]);
+        const Lanes b = splat(curve.c0[i]) + t * splat(curve.d1[i]);
+        const Lanes c = splat(curve.c1[i]) + t * splat(curve.d2[i]);
+        const Lanes d = a + t * (b - a), e = b + t * (c - b);
+        return d + t * (e - d);
+    };
+    return {coordinate(0), coordinate(1), coordinate(2)};
+}
+
 // glm::dot: ((x * x') + (y * y')) + (z * z').
 float dot(Lanes a, Lanes b) {
     const Lanes m = a * b;
@@ -128,7 +146,27 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
         const auto steps = static_cast<std::int64_t>(std::max(1.0f, std::ceil(polygon[s] / step)));
         const Curve curve = curves[s];  // a copy the samples' stores cannot alias
         const float steps_f = static_cast<float>(steps);
-        for (std::int64_t k = 0; k <= steps; ++k) {
+        std::int64_t k = 0;
+        // Four samples at a time while all four lie before the end: below 2^24 steps, k / steps rounds
+        // to less than 1 for every k < steps, so point_on would not take its end branch for any of them.
+        if (steps < (std::int64_t{1} << 24)) {
+            for (; k + 4 <= steps; k += 4) {
+                const Lanes t = Lanes{static_cast<float>(k), static_cast<float>(k + 1),
+                                      static_cast<float>(k + 2), static_cast<float>(k + 3)} /
+                                steps_f;
+                const FourPoints p = four_points_on(curve, t);
+                const Lanes dx = p.x - Lanes{previous[0], p.x[0], p.x[1], p.x[2]};
+                const Lanes dy = p.y - Lanes{previous[1], p.y[0], p.y[1], p.y[2]};
+                const Lanes dz = p.z - Lanes{previous[2], p.z[0], p.z[1], p.z[2]};
+                const Lanes sq = dx * dx + dy * dy + dz * dz;
+                for (int i = 0; i < 4; ++i) {
+                    arc += std::sqrt(sq[i]);
+                    dense.push_back({static_cast<std::uint32_t>(s), t[i], arc});
+                }
+                previous = Lanes{p.x[3], p.y[3], p.z[3], 0.0f};
+            }
+        }
+        for (; k <= steps; ++k) {
             const float t = k == steps ? 1.0f : static_cast<float>(k) / steps_f;
             const Lanes p = point_on(curve, t);
             arc += distance(previous, p);
