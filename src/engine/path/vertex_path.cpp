@@ -25,7 +25,8 @@ struct Sample {
 };
 
 // x, y, z (and an unused lane) worked on at once. Every lane does exactly the IEEE operation glm's vec3
-// does on that coordinate, so the samples keep their bits at a third of the instructions.
+// does on that coordinate (our targets fuse no multiply-adds), so the samples keep their bits in far
+// fewer instructions.
 typedef float Lanes __attribute__((vector_size(16)));
 
 Lanes lanes(glm::vec3 v) {
