@@ -181,28 +181,26 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
     const auto gaps = static_cast<std::size_t>(
         std::clamp<double>(std::round(total / spacing), 1.0, static_cast<double>(kMaxVertices - 1)));
     const double gap = total / static_cast<double>(gaps);
-    std::vector<std::pair<std::size_t, float>> params;
-    params.reserve(gaps + 1);
+    vertices_.reserve(gaps + 1);
+    tangents_.reserve(gaps + 1);
+    auto add_vertex = [&](std::size_t segment, float t) {
+        vertices_.push_back(vec3_of(point_on(curves[segment], t)));
+        tangents_.push_back(vec3_of(derivative_on(curves[segment], t)));
+    };
+    const std::size_t samples = dense.size();
     std::size_t k = 0;
     for (std::size_t j = 0; j < gaps; ++j) {
         double target = gap * static_cast<double>(j);
-        while (k + 1 < dense.size() && dense[k + 1].s <= target) ++k;
-        if (k + 1 >= dense.size()) break;
+        while (k + 1 < samples && dense[k + 1].s <= target) ++k;
+        if (k + 1 >= samples) break;
         const Sample& a = dense[k];
         const Sample& b = dense[k + 1];
         // b is past target and a is not, so both lie on one segment (a segment's leading sample adds no
         // length, so a span never straddles two segments).
         auto f = static_cast<float>((target - a.s) / (b.s - a.s));
-        params.emplace_back(a.segment, a.t + f * (b.t - a.t));
+        add_vertex(a.segment, a.t + f * (b.t - a.t));
     }
-    params.emplace_back(segments - 1, 1.0f);
-
-    vertices_.reserve(params.size());
-    tangents_.reserve(params.size());
-    for (auto [s, t] : params) {
-        vertices_.push_back(vec3_of(point_on(curves[s], t)));
-        tangents_.push_back(vec3_of(derivative_on(curves[s], t)));
-    }
+    add_vertex(segments - 1, 1.0f);
     if (closed_) vertices_.back() = vertices_.front();
 
     distances_.resize(vertices_.size());
@@ -215,30 +213,33 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
 
     // Unit tangents; where the curve stops for an instant (a cusp), the neighbouring vertices decide.
     const std::size_t count = vertices_.size();
+    auto length = [](Lanes v) { return std::sqrt(dot(v, v)); };
     for (std::size_t i = 0; i < count; ++i) {
-        glm::vec3 d = tangents_[i];
-        if (glm::length(d) < kTiny) {
-            d = vertices_[std::min(i + 1, count - 1)] - vertices_[i > 0 ? i - 1 : 0];
+        Lanes d = lanes(tangents_[i]);
+        if (length(d) < kTiny) {
+            d = lanes(vertices_[std::min(i + 1, count - 1)]) - lanes(vertices_[i > 0 ? i - 1 : 0]);
         }
-        if (glm::length(d) < kTiny) {
-            d = i > 0 ? tangents_[i - 1] : glm::vec3(0.0f, 0.0f, 1.0f);
+        if (length(d) < kTiny) {
+            d = i > 0 ? lanes(tangents_[i - 1]) : Lanes{0.0f, 0.0f, 1.0f, 0.0f};
         }
-        tangents_[i] = glm::normalize(d);
+        tangents_[i] = vec3_of(normalize(d));
     }
     if (closed_) tangents_.back() = tangents_.front();
 
     // A little slack so rounding never makes a sphere look farther than its nearest point.
+    // (glm::min and glm::max lane by lane: the same comparisons, so the same picks.)
     auto sphere_around = [&](std::size_t first, std::size_t last) {
-        glm::vec3 lo = vertices_[first], hi = vertices_[first];
+        Lanes lo = lanes(vertices_[first]), hi = lo;
         for (std::size_t i = first; i <= last; ++i) {
-            lo = glm::min(lo, vertices_[i]);
-            hi = glm::max(hi, vertices_[i]);
+            const Lanes v = lanes(vertices_[i]);
+            lo = v < lo ? v : lo;
+            hi = hi < v ? v : hi;
         }
-        glm::vec3 centre = 0.5f * (lo + hi);
+        const Lanes centre = 0.5f * (lo + hi);
         float radius = 0.0f;
         for (std::size_t i = first; i <= last; ++i)
-            radius = std::max(radius, glm::distance(centre, vertices_[i]));
-        return Chunk{centre, radius * 1.001f + 1e-4f};
+            radius = std::max(radius, distance(centre, lanes(vertices_[i])));
+        return Chunk{vec3_of(centre), radius * 1.001f + 1e-4f};
     };
     for (std::size_t first = 0; first + 1 < count; first += kChunkSegments)
         chunks_.push_back(sphere_around(first, std::min(first + kChunkSegments, count - 1)));
