@@ -135,16 +135,22 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
     const float step = spacing / kDenseSamplesPerGap;
 
     // Arc length by dense sampling; each segment starts with its own t = 0 sample, which adds nothing.
-    std::vector<Sample> dense;
-    dense.reserve(static_cast<std::size_t>(polygon_total / step) + 2 * segments + 2);
+    // Counts stay far below 2^53, so the signed conversions give the floats the unsigned ones did.
+    std::vector<std::int64_t> steps_of(segments);
+    std::size_t sample_count = 0;
+    for (std::size_t s = 0; s < segments; ++s) {
+        steps_of[s] = static_cast<std::int64_t>(std::max(1.0f, std::ceil(polygon[s] / step)));
+        sample_count += static_cast<std::size_t>(steps_of[s]) + 1;
+    }
+    std::vector<Sample> dense(sample_count);
+    Sample* out = dense.data();
     std::vector<Curve> curves;
     curves.reserve(segments);
     for (std::size_t s = 0; s < segments; ++s) curves.push_back(curve_of(path.segment(s)));
     Lanes previous = point_on(curves[0], 0.0f);
     double arc = 0.0;
     for (std::size_t s = 0; s < segments; ++s) {
-        // Counts stay far below 2^53, so the signed conversions give the floats the unsigned ones did.
-        const auto steps = static_cast<std::int64_t>(std::max(1.0f, std::ceil(polygon[s] / step)));
+        const std::int64_t steps = steps_of[s];
         const Curve curve = curves[s];  // a copy the samples' stores cannot alias
         const float steps_f = static_cast<float>(steps);
         std::int64_t k = 0;
@@ -162,7 +168,7 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
                 const Lanes sq = dx * dx + dy * dy + dz * dz;
                 for (int i = 0; i < 4; ++i) {
                     arc += std::sqrt(sq[i]);
-                    dense.push_back({static_cast<std::uint32_t>(s), t[i], arc});
+                    *out++ = {static_cast<std::uint32_t>(s), t[i], arc};
                 }
                 previous = Lanes{p.x[3], p.y[3], p.z[3], 0.0f};
             }
@@ -172,7 +178,7 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
             const Lanes p = point_on(curve, t);
             arc += distance(previous, p);
             previous = p;
-            dense.push_back({static_cast<std::uint32_t>(s), t, arc});
+            *out++ = {static_cast<std::uint32_t>(s), t, arc};
         }
     }
 
