@@ -529,10 +529,9 @@ std::vector<GameObject*> Engine::roots() const { return root_list_; }
 
 // ---------------------------------------------------------------- copies
 
-GameObject& Engine::copy_tree(const GameObject& original, GameObject* parent,
-                              std::map<const Object*, Object*>& map) {
+GameObject& Engine::copy_tree(const GameObject& original, GameObject* parent, CopyMap& map) {
     GameObject& copy = create_object(original.name_, parent);
-    map[&original] = &copy;
+    map.copies.emplace_back(&original, &copy);
     copy.tag_ = original.tag_;
     copy.layer_ = original.layer_;
     copy.active_self_ = original.active_self_;
@@ -549,7 +548,8 @@ GameObject& Engine::copy_tree(const GameObject& original, GameObject* parent,
         c->enabled_ = src->enabled_;
         c->owner_ = &copy;
         for (const FieldInfo& f : type.fields()) f.copy(*src, *c);
-        map[src.get()] = c.get();
+        map.copies.emplace_back(src.get(), c.get());
+        map.components.push_back(c.get());
         copy.add_component(std::move(c));
     }
     for (auto* child : original.children_) {
@@ -559,15 +559,20 @@ GameObject& Engine::copy_tree(const GameObject& original, GameObject* parent,
 }
 
 // References that pointed inside the original tree now point at the matching copies.
-void Engine::remap_into_copy(const std::map<const Object*, Object*>& map) {
-    for (auto& [src, dst] : map) {
-        auto* c = dynamic_cast<Component*>(dst);
-        if (!c) continue;
+void Engine::remap_into_copy(CopyMap& map) {
+    auto& copies = map.copies;
+    const std::less<const Object*> before;
+    std::sort(copies.begin(), copies.end(),
+              [&](const auto& a, const auto& b) { return before(a.first, b.first); });
+    for (Component* c : map.components) {
         for (const FieldInfo& f : c->component_type().fields()) {
             if (!f.for_each_ref) continue;
             f.for_each_ref(*c, [&](RefBase& ref) {
-                auto it = map.find(ref.object());
-                if (it != map.end()) ref.set_token(it->second->life_token());
+                const Object* target = ref.object();
+                auto it =
+                    std::lower_bound(copies.begin(), copies.end(), target,
+                                     [&](const auto& e, const Object* o) { return before(e.first, o); });
+                if (it != copies.end() && it->first == target) ref.set_token(it->second->life_token());
             });
         }
     }
@@ -575,7 +580,7 @@ void Engine::remap_into_copy(const std::map<const Object*, Object*>& map) {
 
 GameObject& Engine::instantiate_local(const GameObject& original, Transform& parent) {
     begin_batch();
-    std::map<const Object*, Object*> map;
+    CopyMap map;
     GameObject& copy = copy_tree(original, &parent.game_object(), map);
     remap_into_copy(map);
     end_batch();
@@ -586,7 +591,7 @@ GameObject& Engine::instantiate(const GameObject& original, glm::vec3 position, 
                                 Transform* parent) {
     // Build detached from any parent so the copy's awake already sees its final pose.
     begin_batch();
-    std::map<const Object*, Object*> map;
+    CopyMap map;
     GameObject& copy = copy_tree(original, parent ? &parent->game_object() : nullptr, map);
     copy.transform_.set_position(position);
     copy.transform_.set_rotation(rotation);

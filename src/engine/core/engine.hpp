@@ -219,8 +219,13 @@ private:
     void accept_wait(RoutineEntry& r);
     template <class T>
     const std::vector<Component*>& components_of_type() const;
-    void remap_into_copy(const std::map<const Object*, Object*>& map);
-    GameObject& copy_tree(const GameObject& original, GameObject* parent, std::map<const Object*, Object*>& map);
+    // What a copy made: each original next to its copy, and the copied components.
+    struct CopyMap {
+        std::vector<std::pair<const Object*, Object*>> copies;
+        std::vector<Component*> components;
+    };
+    void remap_into_copy(CopyMap& map);
+    GameObject& copy_tree(const GameObject& original, GameObject* parent, CopyMap& map);
 
     friend class Transform;
     friend class GameObject;

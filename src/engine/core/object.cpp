@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/component.hpp"
@@ -12,6 +13,44 @@ namespace fr {
 
 namespace {
 std::uint64_t g_next_instance_id = 1;
+
+// A matrix column (or any four floats) worked on at once. Each lane does exactly the IEEE operation glm
+// does on that element (our targets fuse no multiply-adds), so the matrices keep glm's bits in far fewer
+// instructions.
+typedef float Lanes __attribute__((vector_size(16)));
+
+struct Columns {
+    Lanes c[4];
+};
+
+Columns columns_of(const glm::mat4& m) {
+    Columns out;
+    std::memcpy(&out, &m, sizeof out);
+    return out;
+}
+
+void store(const Columns& from, glm::mat4& to) {
+    std::memcpy(static_cast<void*>(&to), &from, sizeof from);
+}
+
+// glm's mat4 * mat4: each column is a0 * b[0] + a1 * b[1] + a2 * b[2] + a3 * b[3], summed left to right.
+Columns times(const Columns& a, const Columns& b) {
+    Columns out;
+    for (int j = 0; j < 4; ++j) {
+        const Lanes col = b.c[j];
+        out.c[j] = a.c[0] * col[0] + a.c[1] * col[1] + a.c[2] * col[2] + a.c[3] * col[3];
+    }
+    return out;
+}
+
+// glm::translate(mat4(1), p) * mat4_cast(q) * glm::scale(mat4(1), s), operation for operation.
+Columns local_matrix(glm::vec3 p, glm::quat q, glm::vec3 s) {
+    const Lanes e0{1.0f, 0.0f, 0.0f, 0.0f}, e1{0.0f, 1.0f, 0.0f, 0.0f}, e2{0.0f, 0.0f, 1.0f, 0.0f},
+        e3{0.0f, 0.0f, 0.0f, 1.0f};
+    const Columns translation{{e0, e1, e2, e0 * p.x + e1 * p.y + e2 * p.z + e3}};
+    const Columns scale{{e0 * s.x, e1 * s.y, e2 * s.z, e3}};
+    return times(times(translation, columns_of(glm::mat4_cast(q))), scale);
+}
 
 float wrap_degrees(float a) {
     a = std::fmod(a, 360.0f);
@@ -92,15 +131,14 @@ void Transform::refresh() const {
     if (!dirty_) return;
     // A parent's move leaves the local matrix as it was: only the product below is worked out again.
     if (local_dirty_) {
-        local_ = glm::translate(glm::mat4(1.0f), local_position_) * glm::mat4_cast(local_rotation_) *
-                 glm::scale(glm::mat4(1.0f), local_scale_);
+        store(local_matrix(local_position_, local_rotation_, local_scale_), local_);
         local_dirty_ = false;
     }
     const glm::mat4& local = local_;
     if (const GameObject* p = owner_->parent_) {
         const Transform& pt = p->transform_;
         pt.refresh();
-        world_ = pt.world_ * local;
+        store(times(columns_of(pt.world_), columns_of(local)), world_);
         world_rotation_ = glm::normalize(pt.world_rotation_ * local_rotation_);
         world_scale_ = pt.world_scale_ * local_scale_;
     } else {
@@ -109,7 +147,17 @@ void Transform::refresh() const {
         world_scale_ = local_scale_;
     }
     world_position_ = glm::vec3(world_[3]);
+    inverse_dirty_ = true;
     dirty_ = false;
+}
+
+const glm::mat4& Transform::inverse_world() const {
+    refresh();
+    if (inverse_dirty_) {
+        inverse_ = glm::inverse(world_);
+        inverse_dirty_ = false;
+    }
+    return inverse_;
 }
 
 glm::vec3 Transform::position() const {
@@ -134,7 +182,7 @@ const glm::mat4& Transform::local_to_world() const {
 
 void Transform::set_position(glm::vec3 p) {
     if (const GameObject* parent = owner_->parent_) {
-        set_local_position(glm::vec3(glm::inverse(parent->transform_.local_to_world()) * glm::vec4(p, 1)));
+        set_local_position(glm::vec3(parent->transform_.inverse_world() * glm::vec4(p, 1)));
     } else {
         set_local_position(p);
     }

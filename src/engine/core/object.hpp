@@ -78,7 +78,7 @@ public:
     // Changes whenever the world position or scale may have changed: not when only this transform turns.
     // Lets a shape that a turn cannot change (a sphere about its centre) skip the matrix altogether.
     std::uint32_t placement() const { return placement_; }
-    glm::mat4 world_to_local() const { return glm::inverse(local_to_world()); }
+    glm::mat4 world_to_local() const { return inverse_world(); }
     glm::vec3 transform_point(glm::vec3 p) const { return glm::vec3(local_to_world() * glm::vec4(p, 1)); }
     glm::vec3 inverse_transform_point(glm::vec3 p) const { return glm::vec3(world_to_local() * glm::vec4(p, 1)); }
     glm::vec3 transform_direction(glm::vec3 d) const { return rotation() * d; }
@@ -100,6 +100,7 @@ private:
     void mark_dirty();
     void mark_moved();  // mark_dirty, with the world position or scale possibly changed
     void refresh() const;
+    const glm::mat4& inverse_world() const;  // inverted once per change of the world matrix
 
     GameObject* owner_;
     bool watched_ = false;  // someone wants to hear when this transform moves (see Engine::watch_moves)
@@ -113,6 +114,8 @@ private:
     mutable bool local_dirty_ = true;  // local_ no longer matches the local pose
     mutable glm::mat4 local_{1.0f};
     mutable glm::mat4 world_{1.0f};
+    mutable bool inverse_dirty_ = true;  // inverse_ no longer matches world_
+    mutable glm::mat4 inverse_{1.0f};
     mutable glm::vec3 world_position_{0.0f};
     mutable glm::quat world_rotation_{1, 0, 0, 0};
     mutable glm::vec3 world_scale_{1.0f};

@@ -1,6 +1,7 @@
 #include "engine/path/vertex_path.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <glm/geometric.hpp>
@@ -22,6 +23,83 @@ struct Sample {
     float t;
     double s;  // arc length from the start
 };
+
+// x, y, z (and an unused lane) worked on at once. Every lane does exactly the IEEE operation glm's vec3
+// does on that coordinate (our targets fuse no multiply-adds), so the samples keep their bits in far
+// fewer instructions.
+typedef float Lanes __attribute__((vector_size(16)));
+
+Lanes lanes(glm::vec3 v) {
+    return Lanes{v.x, v.y, v.z, 0.0f};
+}
+
+// One segment's anchors and controls, with the differences between neighbours that both the first
+// De Casteljau step and the derivative take (worked out once instead of at every sample).
+struct Curve {
+    Lanes p0, c0, c1, p1;
+    Lanes d0, d1, d2;  // c0 - p0, c1 - c0, p1 - c1
+};
+
+Curve curve_of(const std::array<glm::vec3, 4>& segment) {
+    Curve c{lanes(segment[0]), lanes(segment[1]), lanes(segment[2]), lanes(segment[3]), {}, {}, {}};
+    c.d0 = c.c0 - c.p0;
+    c.d1 = c.c1 - c.c0;
+    c.d2 = c.p1 - c.c1;
+    return c;
+}
+
+// BezierPath::point_on, lane by lane.
+Lanes point_on(const Curve& curve, float t) {
+    const Lanes a = curve.p0 + t * curve.d0, b = curve.c0 + t * curve.d1, c = curve.c1 + t * curve.d2;
+    const Lanes d = a + t * (b - a), e = b + t * (c - b);
+    return t >= 1.0f ? curve.p1 : d + t * (e - d);
+}
+
+// BezierPath::derivative, lane by lane.
+Lanes derivative_on(const Curve& curve, float t) {
+    const float u = 1.0f - t;
+    return (3.0f * u * u) * curve.d0 + (6.0f * u * t) * curve.d1 + (3.0f * t * t) * curve.d2;
+}
+
+glm::vec3 vec3_of(Lanes v) {
+    return {v[0], v[1], v[2]};
+}
+
+// point_on for four times t < 1 of one segment at once, one time per lane, one coordinate at a time:
+// per lane the very operations point_on does on that coordinate.
+struct FourPoints {
+    Lanes x, y, z;
+};
+
+FourPoints four_points_on(const Curve& curve, Lanes t) {
+    auto coordinate = [&](int i) {
+        auto splat = [](float v) { return Lanes{v, v, v, v}; };
+        const Lanes a = splat(curve.p0[i]) + t * splat(curve.d0[i]);
+        const Lanes b = splat(curve.c0[i]) + t * splat(curve.d1[i]);
+        const Lanes c = splat(curve.c1[i]) + t * splat(curve.d2[i]);
+        const Lanes d = a + t * (b - a), e = b + t * (c - b);
+        return d + t * (e - d);
+    };
+    return {coordinate(0), coordinate(1), coordinate(2)};
+}
+
+// glm::dot: ((x * x') + (y * y')) + (z * z').
+float dot(Lanes a, Lanes b) {
+    const Lanes m = a * b;
+    return m[0] + m[1] + m[2];
+}
+
+// glm::normalize: v times 1 / sqrt(dot(v, v)).
+Lanes normalize(Lanes v) {
+    return v * (1.0f / std::sqrt(dot(v, v)));
+}
+
+// glm::distance(a, b): the root of ((x * x + y * y) + z * z) of b - a.
+float distance(Lanes a, Lanes b) {
+    const Lanes v = b - a;
+    const Lanes sq = v * v;
+    return std::sqrt(sq[0] + sq[1] + sq[2]);
+}
 
 // Some unit vector perpendicular to the unit vector v.
 glm::vec3 perpendicular(glm::vec3 v) {
@@ -57,19 +135,50 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
     const float step = spacing / kDenseSamplesPerGap;
 
     // Arc length by dense sampling; each segment starts with its own t = 0 sample, which adds nothing.
-    std::vector<Sample> dense;
-    dense.reserve(static_cast<std::size_t>(polygon_total / step) + 2 * segments + 2);
-    glm::vec3 previous = path.point(0, 0.0f);
+    // Counts stay far below 2^53, so the signed conversions give the floats the unsigned ones did.
+    std::vector<std::int64_t> steps_of(segments);
+    std::size_t sample_count = 0;
+    for (std::size_t s = 0; s < segments; ++s) {
+        steps_of[s] = static_cast<std::int64_t>(std::max(1.0f, std::ceil(polygon[s] / step)));
+        sample_count += static_cast<std::size_t>(steps_of[s]) + 1;
+    }
+    std::vector<Sample> dense(sample_count);
+    Sample* out = dense.data();
+    std::vector<Curve> curves;
+    curves.reserve(segments);
+    for (std::size_t s = 0; s < segments; ++s) curves.push_back(curve_of(path.segment(s)));
+    Lanes previous = point_on(curves[0], 0.0f);
     double arc = 0.0;
     for (std::size_t s = 0; s < segments; ++s) {
-        auto steps = static_cast<std::size_t>(std::max(1.0f, std::ceil(polygon[s] / step)));
-        const auto curve = path.segment(s);
-        for (std::size_t k = 0; k <= steps; ++k) {
-            float t = k == steps ? 1.0f : static_cast<float>(k) / static_cast<float>(steps);
-            glm::vec3 p = BezierPath::point_on(curve, t);
-            arc += glm::distance(previous, p);
+        const std::int64_t steps = steps_of[s];
+        const Curve curve = curves[s];  // a copy the samples' stores cannot alias
+        const float steps_f = static_cast<float>(steps);
+        std::int64_t k = 0;
+        // Four samples at a time while all four lie before the end: below 2^24 steps, k / steps rounds
+        // to less than 1 for every k < steps, so point_on would not take its end branch for any of them.
+        if (steps < (std::int64_t{1} << 24)) {
+            for (; k + 4 <= steps; k += 4) {
+                const Lanes t = Lanes{static_cast<float>(k), static_cast<float>(k + 1),
+                                      static_cast<float>(k + 2), static_cast<float>(k + 3)} /
+                                steps_f;
+                const FourPoints p = four_points_on(curve, t);
+                const Lanes dx = p.x - Lanes{previous[0], p.x[0], p.x[1], p.x[2]};
+                const Lanes dy = p.y - Lanes{previous[1], p.y[0], p.y[1], p.y[2]};
+                const Lanes dz = p.z - Lanes{previous[2], p.z[0], p.z[1], p.z[2]};
+                const Lanes sq = dx * dx + dy * dy + dz * dz;
+                for (int i = 0; i < 4; ++i) {
+                    arc += std::sqrt(sq[i]);
+                    *out++ = {static_cast<std::uint32_t>(s), t[i], arc};
+                }
+                previous = Lanes{p.x[3], p.y[3], p.z[3], 0.0f};
+            }
+        }
+        for (; k <= steps; ++k) {
+            const float t = k == steps ? 1.0f : static_cast<float>(k) / steps_f;
+            const Lanes p = point_on(curve, t);
+            arc += distance(previous, p);
             previous = p;
-            dense.push_back({static_cast<std::uint32_t>(s), t, arc});
+            *out++ = {static_cast<std::uint32_t>(s), t, arc};
         }
     }
 
@@ -78,28 +187,26 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
     const auto gaps = static_cast<std::size_t>(
         std::clamp<double>(std::round(total / spacing), 1.0, static_cast<double>(kMaxVertices - 1)));
     const double gap = total / static_cast<double>(gaps);
-    std::vector<std::pair<std::size_t, float>> params;
-    params.reserve(gaps + 1);
+    vertices_.reserve(gaps + 1);
+    tangents_.reserve(gaps + 1);
+    auto add_vertex = [&](std::size_t segment, float t) {
+        vertices_.push_back(vec3_of(point_on(curves[segment], t)));
+        tangents_.push_back(vec3_of(derivative_on(curves[segment], t)));
+    };
+    const std::size_t samples = dense.size();
     std::size_t k = 0;
     for (std::size_t j = 0; j < gaps; ++j) {
         double target = gap * static_cast<double>(j);
-        while (k + 1 < dense.size() && dense[k + 1].s <= target) ++k;
-        if (k + 1 >= dense.size()) break;
+        while (k + 1 < samples && dense[k + 1].s <= target) ++k;
+        if (k + 1 >= samples) break;
         const Sample& a = dense[k];
         const Sample& b = dense[k + 1];
         // b is past target and a is not, so both lie on one segment (a segment's leading sample adds no
         // length, so a span never straddles two segments).
         auto f = static_cast<float>((target - a.s) / (b.s - a.s));
-        params.emplace_back(a.segment, a.t + f * (b.t - a.t));
+        add_vertex(a.segment, a.t + f * (b.t - a.t));
     }
-    params.emplace_back(segments - 1, 1.0f);
-
-    vertices_.reserve(params.size());
-    tangents_.reserve(params.size());
-    for (auto [s, t] : params) {
-        vertices_.push_back(path.point(s, t));
-        tangents_.push_back(path.derivative(s, t));
-    }
+    add_vertex(segments - 1, 1.0f);
     if (closed_) vertices_.back() = vertices_.front();
 
     distances_.resize(vertices_.size());
@@ -112,30 +219,33 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
 
     // Unit tangents; where the curve stops for an instant (a cusp), the neighbouring vertices decide.
     const std::size_t count = vertices_.size();
+    auto length = [](Lanes v) { return std::sqrt(dot(v, v)); };
     for (std::size_t i = 0; i < count; ++i) {
-        glm::vec3 d = tangents_[i];
-        if (glm::length(d) < kTiny) {
-            d = vertices_[std::min(i + 1, count - 1)] - vertices_[i > 0 ? i - 1 : 0];
+        Lanes d = lanes(tangents_[i]);
+        if (length(d) < kTiny) {
+            d = lanes(vertices_[std::min(i + 1, count - 1)]) - lanes(vertices_[i > 0 ? i - 1 : 0]);
         }
-        if (glm::length(d) < kTiny) {
-            d = i > 0 ? tangents_[i - 1] : glm::vec3(0.0f, 0.0f, 1.0f);
+        if (length(d) < kTiny) {
+            d = i > 0 ? lanes(tangents_[i - 1]) : Lanes{0.0f, 0.0f, 1.0f, 0.0f};
         }
-        tangents_[i] = glm::normalize(d);
+        tangents_[i] = vec3_of(normalize(d));
     }
     if (closed_) tangents_.back() = tangents_.front();
 
     // A little slack so rounding never makes a sphere look farther than its nearest point.
+    // (glm::min and glm::max lane by lane: the same comparisons, so the same picks.)
     auto sphere_around = [&](std::size_t first, std::size_t last) {
-        glm::vec3 lo = vertices_[first], hi = vertices_[first];
+        Lanes lo = lanes(vertices_[first]), hi = lo;
         for (std::size_t i = first; i <= last; ++i) {
-            lo = glm::min(lo, vertices_[i]);
-            hi = glm::max(hi, vertices_[i]);
+            const Lanes v = lanes(vertices_[i]);
+            lo = v < lo ? v : lo;
+            hi = hi < v ? v : hi;
         }
-        glm::vec3 centre = 0.5f * (lo + hi);
+        const Lanes centre = 0.5f * (lo + hi);
         float radius = 0.0f;
         for (std::size_t i = first; i <= last; ++i)
-            radius = std::max(radius, glm::distance(centre, vertices_[i]));
-        return Chunk{centre, radius * 1.001f + 1e-4f};
+            radius = std::max(radius, distance(centre, lanes(vertices_[i])));
+        return Chunk{vec3_of(centre), radius * 1.001f + 1e-4f};
     };
     for (std::size_t first = 0; first + 1 < count; first += kChunkSegments)
         chunks_.push_back(sphere_around(first, std::min(first + kChunkSegments, count - 1)));
@@ -163,20 +273,32 @@ void VertexPath::compute_normals() {
 
     // Double reflection: mirror the frame across the plane between two vertices, then across the plane
     // that carries the mirrored tangent onto the next tangent.
+    Lanes normal = lanes(normals_[0]);
+    Lanes vertex = lanes(vertices_[0]);
+    Lanes tangent = lanes(tangents_[0]);
     for (std::size_t i = 0; i + 1 < count; ++i) {
-        glm::vec3 r = normals_[i];
-        const glm::vec3 v1 = vertices_[i + 1] - vertices_[i];
-        const float c1 = glm::dot(v1, v1);
+        Lanes r = normal;
+        const Lanes next_vertex = lanes(vertices_[i + 1]);
+        const Lanes next_tangent = lanes(tangents_[i + 1]);
+        const Lanes v1 = next_vertex - vertex;
+        const float c1 = dot(v1, v1);
         if (c1 > 0.0f) {
-            glm::vec3 r_l = r - (2.0f / c1) * glm::dot(v1, r) * v1;
-            glm::vec3 t_l = tangents_[i] - (2.0f / c1) * glm::dot(v1, tangents_[i]) * v1;
-            glm::vec3 v2 = tangents_[i + 1] - t_l;
-            float c2 = glm::dot(v2, v2);
-            r = c2 > 0.0f ? r_l - (2.0f / c2) * glm::dot(v2, r_l) * v2 : r_l;
+            const Lanes r_l = r - (2.0f / c1) * dot(v1, r) * v1;
+            const Lanes t_l = tangent - (2.0f / c1) * dot(v1, tangent) * v1;
+            const Lanes v2 = next_tangent - t_l;
+            const float c2 = dot(v2, v2);
+            r = c2 > 0.0f ? r_l - (2.0f / c2) * dot(v2, r_l) * v2 : r_l;
         }
-        const glm::vec3 t = tangents_[i + 1];
-        r -= glm::dot(r, t) * t;  // keep rounding from tilting the frame off the tangent
-        normals_[i + 1] = glm::length(r) < kTiny ? perpendicular(t) : glm::normalize(r);
+        r -= dot(r, next_tangent) * next_tangent;  // keep rounding from tilting the frame off the tangent
+        if (std::sqrt(dot(r, r)) < kTiny) {
+            normals_[i + 1] = perpendicular(vec3_of(next_tangent));
+            normal = lanes(normals_[i + 1]);
+        } else {
+            normal = normalize(r);
+            normals_[i + 1] = vec3_of(normal);
+        }
+        vertex = next_vertex;
+        tangent = next_tangent;
     }
 
     if (closed_ && length() > 0.0f) {

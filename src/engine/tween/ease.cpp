@@ -77,6 +77,11 @@ float ease_side(Family f, Side s, float t) {
 float eased(Ease curve, float t) {
     if (!(t > 0.0f)) return 0.0f;  // also NaN
     if (t >= 1.0f) return 1.0f;
+    // The default curve, as the general path below works it out, without the family lookup.
+    if (curve == Ease::OutQuad) {
+        const float u = 1.0f - t;
+        return 1.0f - u * u;
+    }
     const int index = static_cast<int>(curve);
     constexpr int kCurves = 1 + 3 * (static_cast<int>(Family::Bounce));
     if (index <= 0 || index >= kCurves) return t;

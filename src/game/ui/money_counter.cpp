@@ -49,7 +49,16 @@ void MoneyCounter::Show(double total) {
     const bool counting = shown_ != total;
     if (caption) caption->color.a = counting ? 0.0f : captionAlpha_;
     if (count) {
-        count->text = counting ? money_caption_text(std::floor(shown_)) : std::string();
+        if (counting) {
+            const double whole = std::floor(shown_);
+            if (!(whole == countShown_)) {
+                countShown_ = whole;
+                countText_ = money_caption_text(whole);
+            }
+            if (count->text != countText_) count->text = countText_;
+        } else if (!count->text.empty()) {
+            count->text.clear();
+        }
         if (caption) {
             count->color = caption->color;
             count->color.a = counting ? captionAlpha_ : 0.0f;

@@ -4,6 +4,9 @@
 // money caption, so the caption itself keeps exactly the text the interface writes.
 #pragma once
 
+#include <limits>
+#include <string>
+
 #include "engine/core/reflect.hpp"
 
 namespace fr {
@@ -36,6 +39,9 @@ private:
     float punch_ = -1.0f;
     float captionAlpha_ = 1.0f;
     glm::vec3 scale_{1.0f};
+    // The count's last text and the whole number it shows: formatting runs only when that changes.
+    double countShown_ = std::numeric_limits<double>::quiet_NaN();
+    std::string countText_;
 };
 
 }  // namespace fr

@@ -17,7 +17,12 @@ FR_DEFINE_COMPONENT(SteeringHint) {
 }
 
 void SteeringHint::start() {
-    if (auto* text = get_component<Text>()) baseAlpha_ = text->color.a;
+    if (auto* text = Caption()) baseAlpha_ = text->color.a;
+}
+
+Text* SteeringHint::Caption() {
+    if (!caption_ || caption_->destroy_pending()) caption_ = get_component<Text>();
+    return caption_.get();
 }
 
 bool SteeringHint::UnderPanelOrFinale() const {
@@ -54,7 +59,7 @@ void SteeringHint::update() {
     } else if (gone_) {
         alpha_ = fadeSeconds > 0.0f ? std::max(0.0f, alpha_ - dt / fadeSeconds) : 0.0f;
     }
-    if (auto* text = get_component<Text>()) text->color.a = baseAlpha_ * alpha_;
+    if (auto* text = Caption()) text->color.a = baseAlpha_ * alpha_;
 }
 
 }  // namespace fr

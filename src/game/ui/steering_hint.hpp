@@ -7,6 +7,8 @@
 
 namespace fr {
 
+class Text;
+
 class SteeringHint : public Component {
     FR_COMPONENT(SteeringHint)
 public:
@@ -20,6 +22,7 @@ public:
 
 private:
     bool UnderPanelOrFinale() const;
+    Text* Caption();
 
     float baseAlpha_ = 1.0f;
     float alpha_ = 1.0f;
@@ -27,6 +30,7 @@ private:
     bool gone_ = false;  // fading out for the rest of the level
     bool pressed_ = false;
     glm::vec2 pressAt_{0.0f};
+    Ref<Text> caption_;  // looked up again only when it goes
 };
 
 }  // namespace fr

@@ -29,6 +29,7 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -202,6 +203,9 @@ private:
 
     bool wheelPaid_ = false;
     std::set<std::string> reported_;
+    // The money caption's last text and the total it was made from: formatting runs only on a change.
+    double captionMoney_ = std::numeric_limits<double>::quiet_NaN();
+    std::string captionText_;
     // The gauge's answer to a pickup (drawn only): its icon's punch and its fill's flash.
     void GaugeFeedbackStep();
     void PunchGauge(bool ice);

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <glm/gtc/epsilon.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <limits>
+#include <utility>
 
 #include "engine/core/engine.hpp"
 
@@ -52,6 +57,76 @@ TEST(Transform, WorldAndLocalStayConsistentThroughReparenting) {
     EXPECT_TRUE(near(child.transform().position(), {5, 5, 5}));
     EXPECT_EQ(parent.transform().find("c"), &child.transform());
     EXPECT_EQ(parent.transform().find("C"), nullptr);  // exact names only
+}
+
+TEST(Transform, MatricesKeepTheBitsOfTheMatrixProduct) {
+    // The world matrix is parent * translate * rotate * scale as glm multiplies it, to the bit, also for
+    // signed zeros, huge, tiny and non-finite parts: a replay must not drift by one rounding.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Pose {
+        glm::vec3 position;
+        glm::quat rotation;
+        glm::vec3 scale;
+    };
+    const Pose poses[] = {
+        {{0, 0, 0}, {1, 0, 0, 0}, {1, 1, 1}},
+        {{-0.0f, 0.0f, -0.0f}, {1, -0.0f, 0, -0.0f}, {-1, 1, -0.0f}},
+        {{1.5f, -2.25f, 3e7f}, glm::normalize(glm::quat(0.3f, -0.4f, 0.5f, 0.6f)), {2, 0.5f, -3}},
+        {{1e-40f, -1e38f, 7}, glm::normalize(glm::quat(-0.9f, 0.1f, 0.2f, -0.3f)), {1e-30f, 1e30f, 1}},
+        {{inf, 0, 1}, {1, 0, 0, 0}, {1, 1, 1}},
+        {{0, 2, 0}, glm::normalize(glm::quat(0.7f, 0, 0.7f, 0)), {nan, 1, 1}},
+    };
+    // Which NaN comes out of an operation on two NaNs depends on the operand order the compiler picks, so
+    // any NaN matches any NaN; every other value must match bit for bit.
+    auto bits_equal = [](const glm::mat4& a, const glm::mat4& b) {
+        for (int i = 0; i < 16; ++i) {
+            const float x = (&a[0][0])[i], y = (&b[0][0])[i];
+            if (std::isnan(x) && std::isnan(y)) continue;
+            if (std::memcmp(&x, &y, sizeof x) != 0) return false;
+        }
+        return true;
+    };
+    Engine engine;
+    for (const Pose& parent_pose : poses) {
+        for (const Pose& child_pose : poses) {
+            auto& parent = engine.create_object("p");
+            auto& child = engine.create_object("c", &parent);
+            for (auto [object, pose] : {std::pair{&parent, parent_pose}, std::pair{&child, child_pose}}) {
+                object->transform().set_local_position(pose.position);
+                object->transform().set_local_rotation(pose.rotation);
+                object->transform().set_local_scale(pose.scale);
+            }
+            auto local = [](const Transform& t) {
+                return glm::translate(glm::mat4(1.0f), t.local_position()) *
+                       glm::mat4_cast(t.local_rotation()) * glm::scale(glm::mat4(1.0f), t.local_scale());
+            };
+            const glm::mat4 expected = local(parent.transform()) * local(child.transform());
+            EXPECT_TRUE(bits_equal(child.transform().local_to_world(), expected));
+            EXPECT_TRUE(bits_equal(parent.transform().local_to_world(), local(parent.transform())));
+            engine.destroy(parent);
+        }
+    }
+}
+
+TEST(Transform, WorldPositionsFollowEveryMoveOfTheParent) {
+    // The parent's inverse is kept between moves; each move must invalidate it.
+    Engine engine;
+    auto& grand = engine.create_object("g");
+    auto& parent = engine.create_object("p", &grand);
+    auto& child = engine.create_object("c", &parent);
+    const glm::vec3 target{5, -1, 2};
+    for (const glm::vec3 parent_at : {glm::vec3(0, 0, 0), glm::vec3(1, 2, 3), glm::vec3(-4, 0, 9)}) {
+        for (Transform* moved : {&parent.transform(), &grand.transform()}) {
+            moved->set_local_position(parent_at);
+            moved->set_local_euler_angles(parent_at * 10.0f);
+            child.transform().set_position(target);
+            EXPECT_TRUE(near(child.transform().position(), target, 1e-3f));
+            const glm::mat4 inverse = glm::inverse(parent.transform().local_to_world());
+            const glm::mat4 kept = parent.transform().world_to_local();
+            EXPECT_EQ(std::memcmp(&inverse, &kept, sizeof inverse), 0);
+        }
+    }
 }
 
 TEST(Transform, ZeroRotationFallsBackToIdentity) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <glm/geometric.hpp>
 #include <limits>
 #include <vector>
@@ -227,6 +229,65 @@ TEST(VertexPath, ClosedPathJoinsUpSmoothly) {
     expect_near(path.point_at_distance(length - 1e-3f), kWinding.front(), 2e-3f);
     EXPECT_GT(glm::dot(path.direction_at_distance(length - 0.05f), path.direction_at_distance(0.0f)), 0.999f);
     EXPECT_GT(glm::dot(path.normal_at_distance(length - 0.05f), path.normal_at_distance(0.0f)), 0.999f);
+}
+
+// Every float the sampling produces, folded into one number: a build that samples faster must not move a
+// single vertex, or a replay of a level would drift.
+std::uint64_t fingerprint(const VertexPath& path) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto fold = [&](const float* values, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &values[i], sizeof bits);
+            h = (h ^ bits) * 1099511628211ull;
+        }
+    };
+    fold(&path.vertices()[0].x, 3 * path.vertex_count());
+    fold(path.distances().data(), path.vertex_count());
+    fold(&path.tangents()[0].x, 3 * path.vertex_count());
+    fold(&path.normals()[0].x, 3 * path.vertex_count());
+    return h;
+}
+
+TEST(VertexPath, SamplingKeepsEveryBit) {
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the fingerprints are those of x86-64 builds, which fuse no multiply-adds";
+#endif
+    // A long wandering path in full 3D, like a level's, from a fixed little generator.
+    std::vector<glm::vec3> wander{{0.0f, 0.0f, 0.0f}};
+    std::uint32_t state = 12345u;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / 16777216.0f - 0.5f;
+    };
+    for (int i = 0; i < 60; ++i) {
+        // One draw per statement: the order of draws inside one expression is the compiler's choice.
+        const float x = 8.0f * next();
+        const float y = next();
+        const float z = 6.0f + 4.0f * next();
+        wander.push_back(wander.back() + glm::vec3(x, y, z));
+    }
+    struct Case {
+        const std::vector<glm::vec3>* points;
+        bool closed;
+        float spacing;
+        float angle;
+        std::uint64_t expected;
+    };
+    const Case cases[] = {
+        {&kWinding, false, VertexPath::kDefaultSpacing, 0.0f, 10736645360924796734ull},
+        {&kWinding, true, 0.05f, 30.0f, 14426606846110037658ull},
+        {&kFlatTrack, false, VertexPath::kDefaultSpacing, 90.0f, 5762861715610218317ull},
+        {&wander, false, VertexPath::kDefaultSpacing, 90.0f, 2820338434121692451ull},
+        {&wander, false, 0.37f, 0.0f, 18350478251346697682ull},
+    };
+    for (const Case& c : cases) {
+        auto built = BezierPath::through(*c.points, c.closed);
+        ASSERT_TRUE(built) << built.error;
+        const VertexPath path(*built.path, c.spacing, c.angle);
+        EXPECT_EQ(fingerprint(path), c.expected)
+            << c.points->size() << " points, closed " << c.closed << ", spacing " << c.spacing;
+    }
 }
 
 }  // namespace

@@ -60,6 +60,18 @@ TEST(Ease, OnlyBackAndElasticLeaveTheRangeAndEachCurveHeadsTheRightWay) {
     EXPECT_GT(eased(Ease::OutElastic, 0.1f), 1.0f);
 }
 
+TEST(Ease, EachOutCurveIsItsInCurveMirroredToTheBit) {
+    // Also for the default curve, which has a shortcut of its own.
+    for (int family = 0; family < 10; ++family) {
+        const auto in = static_cast<Ease>(1 + 3 * family), out = static_cast<Ease>(2 + 3 * family);
+        SCOPED_TRACE(static_cast<int>(out));
+        for (int i = 1; i < 1000; ++i) {
+            const float t = static_cast<float>(i) / 1000.0f;
+            ASSERT_EQ(eased(out, t), 1.0f - eased(in, 1.0f - t)) << t;
+        }
+    }
+}
+
 TEST(Ease, KnownValues) {
     struct Case {
         Ease e;
