@@ -132,18 +132,30 @@ void GameView::skip(Engine& engine, float real_dt) {
 void GameView::draw(Engine& engine, glm::ivec2 drawable, const Letterbox& box, float real_dt,
                     const UiHints& hints) {
     clock_ += real_dt;
+    const glm::ivec4 vp = box.gl_viewport(drawable);
+    // Drawn straight into the window, the scene is worked out on the helper thread while this one clears:
+    // the first GL call of a frame may wait on the window system.
+    const bool straight = scene_fraction_ >= 0.999f;
+    SceneIndex index;
+    auto prepare = [&] {
+        index = indexer_.index(engine);
+        scene_.prepare(index, {vp.z, vp.w}, real_dt);
+    };
+    if (straight) worker_.run(prepare);
     glViewport(0, 0, drawable.x, drawable.y);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.06f, 0.07f, 0.10f, 1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const glm::ivec4 vp = box.gl_viewport(drawable);
     glViewport(vp.x, vp.y, vp.z, vp.w);
     glEnable(GL_SCISSOR_TEST);
     glScissor(vp.x, vp.y, vp.z, vp.w);
-    const SceneIndex index = indexer_.index(engine);
-    bool scene_drawn = false;
-    if (scene_fraction_ < 0.999f) {
+    worker_.wait();
+    if (!straight) index = indexer_.index(engine);
+    bool scene_drawn = straight;
+    if (straight) {
+        scene_.submit(index);
+    } else {
         const glm::ivec2 size = glm::max(glm::ivec2(glm::round(glm::vec2(vp.z, vp.w) * scene_fraction_)), 1);
         if (scene_target_.begin(size, {0.06f, 0.07f, 0.10f, 1.0f})) {
             scene_.draw(index, size, real_dt, vp.w);
