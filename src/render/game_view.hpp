@@ -81,6 +81,9 @@ public:
 private:
     void add_ads(const AdSdk& ads, glm::vec2 screen);
     void add_reload_fade(const SceneIndex& index, float real_dt, glm::vec2 screen);
+    // The interface's quads of this frame, without GL (flushed by draw()).
+    void build_ui(Engine& engine, const SceneIndex& index, float real_dt, const UiHints& hints);
+    void draw_scene_scaled(const SceneIndex& index, glm::ivec4 vp, float real_dt);
 
     std::optional<Font> font_;
     ScenePass scene_;
