@@ -129,32 +129,7 @@ void GameView::skip(Engine& engine, float real_dt) {
     scene_.follow(indexer_.index(engine), real_dt);
 }
 
-void GameView::draw(Engine& engine, glm::ivec2 drawable, const Letterbox& box, float real_dt,
-                    const UiHints& hints) {
-    clock_ += real_dt;
-    glViewport(0, 0, drawable.x, drawable.y);
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(0.06f, 0.07f, 0.10f, 1.0f);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const glm::ivec4 vp = box.gl_viewport(drawable);
-    glViewport(vp.x, vp.y, vp.z, vp.w);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(vp.x, vp.y, vp.z, vp.w);
-    const SceneIndex index = indexer_.index(engine);
-    bool scene_drawn = false;
-    if (scene_fraction_ < 0.999f) {
-        const glm::ivec2 size = glm::max(glm::ivec2(glm::round(glm::vec2(vp.z, vp.w) * scene_fraction_)), 1);
-        if (scene_target_.begin(size, {0.06f, 0.07f, 0.10f, 1.0f})) {
-            scene_.draw(index, size, real_dt, vp.w);
-            scene_target_.present(vp);
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(vp.x, vp.y, vp.z, vp.w);
-            scene_drawn = true;
-        }
-    }
-    if (!scene_drawn) scene_.draw(index, {vp.z, vp.w}, real_dt);
-
+void GameView::build_ui(Engine& engine, const SceneIndex& index, float real_dt, const UiHints& hints) {
     const glm::vec2 screen(engine.screen_size());
     ui_.begin(screen);
     if (PostProcessVolume* volume = index.volume) {
@@ -167,8 +142,53 @@ void GameView::draw(Engine& engine, glm::ivec2 drawable, const Letterbox& box, f
     add_reload_fade(index, real_dt, screen);
     if (const AdSdk* ads = engine.find_service<AdSdk>()) add_ads(*ads, screen);
     ui_quads_ = ui_.quad_count();
+}
+
+void GameView::draw(Engine& engine, glm::ivec2 drawable, const Letterbox& box, float real_dt,
+                    const UiHints& hints) {
+    clock_ += real_dt;
+    const glm::ivec4 vp = box.gl_viewport(drawable);
+    // Drawn straight into the window, the scene and the interface are worked out on the helper thread
+    // while this one clears: the first GL call of a frame may wait on the window system.
+    const bool straight = scene_fraction_ >= 0.999f;
+    SceneIndex index;
+    auto prepare = [&] {
+        index = indexer_.index(engine);
+        scene_.prepare(index, {vp.z, vp.w}, real_dt);
+        build_ui(engine, index, real_dt, hints);
+    };
+    if (straight) worker_.run(prepare);
+    glViewport(0, 0, drawable.x, drawable.y);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.06f, 0.07f, 0.10f, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glViewport(vp.x, vp.y, vp.z, vp.w);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vp.x, vp.y, vp.z, vp.w);
+    if (straight) {
+        worker_.wait();
+        scene_.submit(index);
+    } else {
+        index = indexer_.index(engine);
+        draw_scene_scaled(index, vp, real_dt);
+        build_ui(engine, index, real_dt, hints);
+    }
     ui_.flush(vp, clock_);
     glDisable(GL_SCISSOR_TEST);
+}
+
+void GameView::draw_scene_scaled(const SceneIndex& index, glm::ivec4 vp, float real_dt) {
+    // Offscreen at the fraction, then stretched into the viewport; straight in when no target can be made.
+    const glm::ivec2 size = glm::max(glm::ivec2(glm::round(glm::vec2(vp.z, vp.w) * scene_fraction_)), 1);
+    if (!scene_target_.begin(size, {0.06f, 0.07f, 0.10f, 1.0f})) {
+        scene_.draw(index, {vp.z, vp.w}, real_dt);
+        return;
+    }
+    scene_.draw(index, size, real_dt, vp.w);
+    scene_target_.present(vp);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vp.x, vp.y, vp.z, vp.w);
 }
 
 }  // namespace fr

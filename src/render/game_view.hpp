@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "render/font.hpp"
+#include "render/frame_worker.hpp"
 #include "render/letterbox.hpp"
 #include "render/scene_index.hpp"
 #include "render/scene_pass.hpp"
@@ -63,6 +64,9 @@ public:
     // and builds programs, buffers and textures again from what is kept here (the baked font's bitmap).
     bool rebuild_after_context_loss(std::string& error);
 
+    // Call early in a frame that will be drawn (before the game's update): the helper thread that works
+    // out the scene during draw() gets up in time (frame_worker.hpp).
+    void frame_begins() { worker_.wake(); }
     void draw(Engine& engine, glm::ivec2 drawable, const Letterbox& box, float real_dt, const UiHints& hints);
     // The 3D scene's resolution as a fraction of the viewport's pixels (1: drawn straight into the
     // window). Below 1 it is drawn offscreen and stretched; the interface is always drawn at full size.
@@ -77,12 +81,16 @@ public:
 private:
     void add_ads(const AdSdk& ads, glm::vec2 screen);
     void add_reload_fade(const SceneIndex& index, float real_dt, glm::vec2 screen);
+    // The interface's quads of this frame, without GL (flushed by draw()).
+    void build_ui(Engine& engine, const SceneIndex& index, float real_dt, const UiHints& hints);
+    void draw_scene_scaled(const SceneIndex& index, glm::ivec4 vp, float real_dt);
 
     std::optional<Font> font_;
     ScenePass scene_;
     UiPass ui_;
     SceneTarget scene_target_;
     SceneIndexer indexer_;
+    FrameWorker worker_;  // after what its jobs use, so it stops first
     float scene_fraction_ = 1.0f;
     std::size_t ui_quads_ = 0;
     float clock_ = 0;

@@ -447,6 +447,9 @@ void ScenePass::pack_instances() {
             items.clear();
         }
     }
+}
+
+void ScenePass::upload_instances() {
     if (instances_.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
     if (instances_.size() > instance_capacity_)
@@ -567,7 +570,7 @@ void ScenePass::draw_lists(const SceneIndex& scene) {
     glBindVertexArray(0);
 }
 
-void ScenePass::draw(const SceneIndex& scene, glm::ivec2 viewport, float real_dt, int shown_height) {
+void ScenePass::prepare(const SceneIndex& scene, glm::ivec2 viewport, float real_dt, int shown_height) {
     stats_ = {};
     ++frame_;
     shown_height_ = shown_height > 0 ? shown_height : viewport.y;
@@ -577,7 +580,16 @@ void ScenePass::draw(const SceneIndex& scene, glm::ivec2 viewport, float real_dt
     collect_renderers(scene);
     collect_particles(scene);
     pack_instances();
+}
+
+void ScenePass::submit(const SceneIndex& scene) {
+    upload_instances();
     draw_lists(scene);
+}
+
+void ScenePass::draw(const SceneIndex& scene, glm::ivec2 viewport, float real_dt, int shown_height) {
+    prepare(scene, viewport, real_dt, shown_height);
+    submit(scene);
 }
 
 }  // namespace fr

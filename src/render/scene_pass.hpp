@@ -111,6 +111,11 @@ public:
     // what is too small to draw) are measured there, so a scene drawn smaller and stretched keeps its
     // round outlines.
     void draw(const SceneIndex& scene, glm::ivec2 viewport, float real_dt, int shown_height = 0);
+    // draw() in two halves: prepare() works out what this frame draws without touching GL (so it may run
+    // on another thread while GL is busy), submit() sends it into the current framebuffer. Each prepare()
+    // is followed by one submit() of the same scene.
+    void prepare(const SceneIndex& scene, glm::ivec2 viewport, float real_dt, int shown_height = 0);
+    void submit(const SceneIndex& scene);
     // The eye the next frame shows, advancing the blend; draw() calls it, and a frame that is not drawn
     // should too, so the blend keeps time.
     CameraBlend::Pose follow(const SceneIndex& scene, float real_dt);
@@ -165,6 +170,7 @@ private:
     void collect_renderers(const SceneIndex& scene);
     void collect_particles(const SceneIndex& scene);
     void pack_instances();
+    void upload_instances();
     void draw_lists(const SceneIndex& scene);
     void draw_list(List list, const Program& program);
     void draw_sky();

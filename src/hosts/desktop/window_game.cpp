@@ -117,6 +117,7 @@ bool WindowGame::frame(bool draw) {
     if (screen_follows_window_) engine.set_screen_size(screen_for_window(drawable, reference_screen_));
     box_ = Letterbox::fit(drawable, engine.screen_size());
     input_.set_geometry(box_, window_->window_size(), drawable);
+    if (draw) view_->frame_begins();
     bool open = true;
     SDL_Event event;
     while (SDL_PollEvent(&event)) route(event, open);
