@@ -12,10 +12,20 @@
 //
 // Choices: timings are fixed (no random jitter), measured in unscaled time so that a pause does not
 // confuse them; the drag moves the runner at most `lateral_speed` units a second, the rate of a quick
-// thumb; a plan is made every `replan_interval` seconds and whenever the runner is off it; clicks that change
-// nothing are repeated after two seconds; the ice gauge sets how much ice is worth against fire and coins.
+// thumb; clicks that change nothing are repeated after two seconds; the ice gauge sets how much ice is worth
+// against fire and coins.
+//
+// Replanning: a plan is kept while what it rests on holds, and a new one made at once when
+//   - the runner is off the plan (it was pushed, or lagged),
+//   - less than `keep_ahead` of the horizon is left planned: so there is always that much track ahead
+//     planned with all that stood on it in sight, and things coming into sight join the plan in time,
+//   - the gauge's need of ice moved by `need_step` or more since the plan (the weights changed enough),
+//   - a switch on the track was solved or undone, or a danger or floor in the plan's stretch came, went or
+//     moved (TrackSight::stamp; coins and ice taken do not count: taking them is what the plan is for),
+//   - or the plan is `replan_interval` seconds old.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,7 +48,9 @@ struct AutopilotSettings {
     float panel_delay = 0.8f;         // reading a result panel
     float wheel_wait = 5.0f;          // at most, for the x5 band
     float next_delay = 0.8f;          // after stopping the wheel
-    float replan_interval = 1.0f;
+    float replan_interval = 3.0f;  // at most this long on one plan
+    float keep_ahead = 0.5f;       // a new plan once less than this share of the horizon is planned
+    float need_step = 0.1f;        // or once the gauge's need of ice moved this much
     float retry_interval = 2.0f;  // a click that changed nothing is repeated
 };
 
@@ -49,6 +61,8 @@ public:
     void events_for_frame(int frame, std::vector<InputEvent>& out) override;
 
     const LanePlan& plan() const { return plan_; }
+    float plan_distance() const { return plan_distance_; }  // where the plan's first row stands
+    int replans() const { return replans_; }                 // plans made so far
 
 private:
     void new_pass(std::vector<InputEvent>& out);
@@ -58,7 +72,9 @@ private:
     void on_panel(bool won, std::vector<InputEvent>& out);
     void tap(std::vector<InputEvent>& out);
     void steer(std::vector<InputEvent>& out);
-    void replan();
+    void replan(float need);
+    bool plan_holds(float need) const;
+    float ice_need() const;
     float planned_offset(float distance) const;
     // A screen point with no control under it, nearest the preferred ones.
     glm::vec2 free_point(float prefer_x) const;
@@ -85,7 +101,11 @@ private:
     LanePlanner planner_;
     LanePlan plan_;
     float plan_distance_ = 0.0f;  // of the plan's first row
+    float plan_end_ = 0.0f;       // and of its last
+    float planned_need_ = 0.0f;
+    std::uint64_t planned_stamp_ = 0;  // TrackSight::stamp() of the plan's stretch when it was made
     double planned_at_ = -1.0;
+    int replans_ = 0;
 };
 
 }  // namespace fr
