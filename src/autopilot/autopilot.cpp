@@ -160,9 +160,7 @@ bool Autopilot::plan_holds(float need) const {
     const float left = plan_end_ - sight_.runner_distance();
     if (left < settings_.keep_ahead * sight_.settings().horizon && plan_end_ < sight_.path_length() - 1e-3f)
         return false;
-    if (std::abs(need - planned_need_) >= settings_.need_step) return false;  // ice is worth more or less
-    // A switch, a danger or a floor changed.
-    return sight_.stamp(plan_distance_, plan_end_) == planned_stamp_;
+    return std::abs(need - planned_need_) < settings_.need_step;  // else ice is worth more or less now
 }
 
 void Autopilot::replan(float need) {
@@ -185,7 +183,6 @@ void Autopilot::replan(float need) {
     plan_end_ = plan_distance_ +
                 static_cast<float>(std::max(0, ahead.grid.rows() - 1)) * sight_.settings().row_step;
     planned_need_ = need;
-    planned_stamp_ = sight_.stamp(plan_distance_, plan_end_);
     planned_at_ = now_;
 }
 
@@ -204,7 +201,7 @@ void Autopilot::steer(std::vector<InputEvent>& out) {
         release(out);
         return;
     }
-    // A new plan at once when the runner is off the plan (it was pushed, or lagged), or when it no longer holds.
+    // A new plan at once when the runner is off the plan (pushed, or lagged), or the plan no longer holds.
     const bool off_plan = std::abs(planned_offset(sight_.runner_distance()) - sight_.runner_offset()) > 0.25f;
     const float need = ice_need();
     if (off_plan || !plan_holds(need)) replan(need);

@@ -15,17 +15,18 @@
 // thumb; clicks that change nothing are repeated after two seconds; the ice gauge sets how much ice is worth
 // against fire and coins.
 //
-// Replanning: a plan is kept while what it rests on holds, and a new one made at once when
+// Replanning: a plan is kept while it holds, and a new one made at once when
 //   - the runner is off the plan (it was pushed, or lagged),
 //   - less than `keep_ahead` of the horizon is left planned: so there is always that much track ahead
-//     planned with all that stood on it in sight, and things coming into sight join the plan in time,
+//     planned with all that stood on it in sight, and what comes into sight joins the plan in time,
 //   - the gauge's need of ice moved by `need_step` or more since the plan (the weights changed enough),
-//   - a switch on the track was solved or undone, or a danger or floor in the plan's stretch came, went or
-//     moved (TrackSight::stamp; coins and ice taken do not count: taking them is what the plan is for),
 //   - or the plan is `replan_interval` seconds old.
+// The plan already counts on the switches it presses and the coins it takes. Watching the planned
+// stretch for other changes (switches, dangers and floors there, gone or moved) made more plans and won
+// no more levels, so a change unforeseen waits for one of the rules above: at most half a horizon of
+// running (under two seconds at the runner's speed) or `replan_interval`.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,7 +104,6 @@ private:
     float plan_distance_ = 0.0f;  // of the plan's first row
     float plan_end_ = 0.0f;       // and of its last
     float planned_need_ = 0.0f;
-    std::uint64_t planned_stamp_ = 0;  // TrackSight::stamp() of the plan's stretch when it was made
     double planned_at_ = -1.0;
     int replans_ = 0;
 };

@@ -245,7 +245,6 @@ void TrackSight::scan(const Engine& engine) {
                 if (o == s.state.get() || (s.kind == Switch::LeafBridge && o == s.state->parent())) {
                     seen.near = std::min(seen.near, s.near);
                     seen.far = std::max(seen.far, s.far);
-                    seen.watched = false;  // it moves as it turns; its switch tells what matters
                     break;
                 }
             }
@@ -269,8 +268,6 @@ void TrackSight::scan_piece(GameObject& piece, int index) {
         seen.far = d + half + kSlack;
         seen.centre = d;
         seen.piece = index;
-        const GameObject& object = c->game_object();
-        seen.watched = object.compare_tag("Hit") || floor_layers_.contains(c->layer());
     }
 
     if (GameObject* bridge1 = piece.find_child("bridge1"); bridge1 && bridge1->active_in_hierarchy()) {
@@ -585,25 +582,6 @@ void TrackSight::floor_span(const Row& r, const physics::Shape& shape, const phy
     auto below = [&](int j) { return floor_below(r.base + r.side * column_offset(j), shape); };
     while (first <= last && !below(first)) ++first;
     while (last > first && !below(last)) --last;
-}
-
-std::uint64_t TrackSight::stamp(float from, float to) const {
-    std::uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-    for (const Switch& s : switches_) mix(solved(s) ? 1u : 2u);
-    for (const Seen& seen : seen_) {
-        if (seen.near > to) break;
-        if (seen.far < from || !seen.watched) continue;
-        const Collider* c = live(seen);
-        if (!c) {
-            mix(3u);
-            continue;
-        }
-        const glm::vec3 at = c->game_object().transform().position();
-        for (int i = 0; i < 3; ++i)
-            mix(static_cast<std::uint64_t>(static_cast<std::int64_t>(std::floor(at[i] * 5.0f))));
-    }
-    return h;
 }
 
 Collider* TrackSight::live(const Seen& seen) {

@@ -88,11 +88,6 @@ public:
     };
     void ahead(const SightWeights& weights, Ahead& out);
 
-    // What a plan of the stretch from..to rests on besides the pieces' layout, as one number that changes
-    // when any of it does: each switch solved or not, and each danger and floor in the stretch there or
-    // gone and where it stands (to a fifth of a unit). Coins and ice are left out: taking them is the plan.
-    std::uint64_t stamp(float from, float to) const;
-
     // World position of the runner at this distance and sideways offset.
     glm::vec3 runner_position(float distance, float offset) const;
 
@@ -115,7 +110,6 @@ private:
         float near = 0.0f, far = 0.0f;  // along the path, with slack
         float centre = 0.0f;
         int piece = 0;
-        bool watched = false;  // a danger or a floor: see stamp()
         // Probe tests from earlier looks, by whole row steps from `touch_first`: a collider that stays put
         // touches the same cells of the same rows.
         physics::Shape touch_shape;

@@ -1,5 +1,5 @@
-// The autopilot keeps a plan until what it rests on changes: a plan kept must stay as safe as a fresh
-// look says it is, and it must be kept for a good share of the time.
+// The autopilot keeps a plan while it holds: a plan kept must stay safe by what a fresh look sees, and it
+// must be kept, not made again every frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,9 +68,10 @@ Kept play_and_check(int level, unsigned seed, int seconds) {
             if (row >= ahead.grid.rows()) break;
             ++out.checked;
             // Deadly whichever switches are pressed: a danger, or no floor that any switch brings.
-            const LaneCell& cell = ahead.grid.at(row, plan.columns[static_cast<std::size_t>(i)]);
+            const int column = plan.columns[static_cast<std::size_t>(i)];
+            const LaneCell& cell = ahead.grid.at(row, column);
             EXPECT_FALSE(cell.deadly(0xff)) << "level " << level << " seed " << seed << " frame " << frame
-                                            << " plan row " << i << " column " << plan.columns[static_cast<std::size_t>(i)];
+                                            << " plan row " << i << " column " << column;
             if (cell.deadly(0xff)) return out;
         }
     }
@@ -86,7 +87,7 @@ TEST(AutopilotReplan, AKeptPlanNeverRunsIntoDangerAFreshLookSees) {
     for (const auto& c : cases) {
         const Kept k = play_and_check(c.level, c.seed, 200);
         EXPECT_GT(k.checked, 0) << "level " << c.level;
-        // Plans are kept, not made every frame (a look that never matched its plan's would make one each).
+        // Plans are kept, not made every frame (a rule that never held would make one each).
         EXPECT_GT(k.kept, 10 * k.replans) << "level " << c.level << ": kept " << k.kept << ", " << k.replans
                                           << " plans";
     }
