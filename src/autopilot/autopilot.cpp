@@ -147,11 +147,24 @@ void Autopilot::tap(std::vector<InputEvent>& out) {
     next_tap_ = now_ + settings_.tap_interval - 1e-6;
 }
 
-void Autopilot::replan() {
+float Autopilot::ice_need() const {
     UIManager* ui = ui_.get();
     const float gauge = ui && ui->BrainScale ? ui->BrainScale->fill_amount() : 0.5f;
     // The finale needs the gauge at one half or more: the lower it is, the more ice is worth.
-    const float need = std::clamp((0.8f - gauge) / 0.8f, 0.0f, 1.0f);
+    return std::clamp((0.8f - gauge) / 0.8f, 0.0f, 1.0f);
+}
+
+bool Autopilot::plan_holds(float need) const {
+    if (planned_at_ < 0.0 || now_ - planned_at_ >= settings_.replan_interval - 1e-6) return false;
+    // Running short: less than a share of the horizon left planned (unless the plan reaches the end).
+    const float left = plan_end_ - sight_.runner_distance();
+    if (left < settings_.keep_ahead * sight_.settings().horizon && plan_end_ < sight_.path_length() - 1e-3f)
+        return false;
+    return std::abs(need - planned_need_) < settings_.need_step;  // else ice is worth more or less now
+}
+
+void Autopilot::replan(float need) {
+    ++replans_;
     SightWeights weights;
     weights.coin = 1.0f;
     weights.ice = 1.0f + 8.0f * need;
@@ -167,6 +180,9 @@ void Autopilot::replan() {
     plan.max_step = std::clamp(static_cast<int>(0.5f * per_row / sight_.settings().column_step), 1, 6);
     planner_.plan(ahead.grid, sight_.nearest_column(sight_.runner_offset()), ahead.pressed, plan, plan_);
     plan_distance_ = ahead.first_distance;
+    plan_end_ = plan_distance_ +
+                static_cast<float>(std::max(0, ahead.grid.rows() - 1)) * sight_.settings().row_step;
+    planned_need_ = need;
     planned_at_ = now_;
 }
 
@@ -185,9 +201,10 @@ void Autopilot::steer(std::vector<InputEvent>& out) {
         release(out);
         return;
     }
-    // A new plan now and then, and at once when the runner is off the plan (it was pushed, or lagged).
+    // A new plan at once when the runner is off the plan (pushed, or lagged), or the plan no longer holds.
     const bool off_plan = std::abs(planned_offset(sight_.runner_distance()) - sight_.runner_offset()) > 0.25f;
-    if (planned_at_ < 0.0 || off_plan || now_ - planned_at_ >= settings_.replan_interval - 1e-6) replan();
+    const float need = ice_need();
+    if (off_plan || !plan_holds(need)) replan(need);
 
     const glm::vec2 screen(engine_.screen_size());
     if (!held_) {

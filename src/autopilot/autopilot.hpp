@@ -12,8 +12,19 @@
 //
 // Choices: timings are fixed (no random jitter), measured in unscaled time so that a pause does not
 // confuse them; the drag moves the runner at most `lateral_speed` units a second, the rate of a quick
-// thumb; a plan is made every `replan_interval` seconds and whenever the runner is off it; clicks that change
-// nothing are repeated after two seconds; the ice gauge sets how much ice is worth against fire and coins.
+// thumb; clicks that change nothing are repeated after two seconds; the ice gauge sets how much ice is worth
+// against fire and coins.
+//
+// Replanning: a plan is kept while it holds, and a new one made at once when
+//   - the runner is off the plan (it was pushed, or lagged),
+//   - less than `keep_ahead` of the horizon is left planned: so there is always that much track ahead
+//     planned with all that stood on it in sight, and what comes into sight joins the plan in time,
+//   - the gauge's need of ice moved by `need_step` or more since the plan (the weights changed enough),
+//   - or the plan is `replan_interval` seconds old.
+// The plan already counts on the switches it presses and the coins it takes. Watching the planned
+// stretch for other changes (switches, dangers and floors there, gone or moved) made more plans and won
+// no more levels, so a change unforeseen waits for one of the rules above: at most half a horizon of
+// running (under two seconds at the runner's speed) or `replan_interval`.
 #pragma once
 
 #include <optional>
@@ -38,7 +49,9 @@ struct AutopilotSettings {
     float panel_delay = 0.8f;         // reading a result panel
     float wheel_wait = 5.0f;          // at most, for the x5 band
     float next_delay = 0.8f;          // after stopping the wheel
-    float replan_interval = 1.0f;
+    float replan_interval = 3.0f;  // at most this long on one plan
+    float keep_ahead = 0.5f;       // a new plan once less than this share of the horizon is planned
+    float need_step = 0.1f;        // or once the gauge's need of ice moved this much
     float retry_interval = 2.0f;  // a click that changed nothing is repeated
 };
 
@@ -49,6 +62,8 @@ public:
     void events_for_frame(int frame, std::vector<InputEvent>& out) override;
 
     const LanePlan& plan() const { return plan_; }
+    float plan_distance() const { return plan_distance_; }  // where the plan's first row stands
+    int replans() const { return replans_; }                 // plans made so far
 
 private:
     void new_pass(std::vector<InputEvent>& out);
@@ -58,7 +73,9 @@ private:
     void on_panel(bool won, std::vector<InputEvent>& out);
     void tap(std::vector<InputEvent>& out);
     void steer(std::vector<InputEvent>& out);
-    void replan();
+    void replan(float need);
+    bool plan_holds(float need) const;
+    float ice_need() const;
     float planned_offset(float distance) const;
     // A screen point with no control under it, nearest the preferred ones.
     glm::vec2 free_point(float prefer_x) const;
@@ -85,7 +102,10 @@ private:
     LanePlanner planner_;
     LanePlan plan_;
     float plan_distance_ = 0.0f;  // of the plan's first row
+    float plan_end_ = 0.0f;       // and of its last
+    float planned_need_ = 0.0f;
     double planned_at_ = -1.0;
+    int replans_ = 0;
 };
 
 }  // namespace fr
