@@ -35,11 +35,11 @@ float FallSlowMotion::Depth() const {
     return std::clamp((1.0f - applied_) / (1.0f - slowScale), 0.0f, 1.0f);
 }
 
-void FallSlowMotion::Begin() {
+void FallSlowMotion::Begin(float endsWithin) {
     // A scale of 0 would stop the game for good, 1 or more means none; a curve that would still run at
     // the lost panel is no slow motion either.
     const bool sane = slowScale > 0.0f && slowScale < 1.0f && easeInSeconds >= 0.0f && holdSeconds >= 0.0f &&
-                      easeOutSeconds >= 0.0f && Duration() < 2.5f;
+                      easeOutSeconds >= 0.0f && Duration() < endsWithin;
     if (running() || !sane) return;
     t_ = 0.0f;
     applied_ = 1.0f;  // the frame after this one starts at full speed either way

@@ -39,8 +39,9 @@ public:
     float ScaleAt(float t) const;
     float Duration() const;
 
-    // The body goes down: the curve starts from 1 on the next frame.
-    void Begin();
+    // The body goes down: the curve starts from 1 on the next frame, unless it would still run
+    // `endsWithin` unscaled seconds from now (when the lost panel comes up).
+    void Begin(float endsWithin);
     bool running() const { return t_ >= 0.0f; }
     // Scaled seconds the slowed frames have not counted so far.
     double owed() const { return owed_; }

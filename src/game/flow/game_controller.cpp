@@ -144,7 +144,7 @@ Routine GameController::GameOver(float initialDelay) {
         ragdoll->transform().set_parent(nullptr, true);
         ragdoll->set_active(true);
     }
-    if (!isGameWon) slowMotion.Begin();
+    if (!isGameWon) slowMotion.Begin(kLostPanelDelay);
     co_await WaitUnslowed(kRagdollDelay);
 
     if (ragdoll) {
