@@ -76,6 +76,16 @@ std::array<glm::vec3, 4> BezierPath::segment(std::size_t i) const {
     return {anchors_[i], controls_[i][0], controls_[i][1], anchors_[(i + 1) % anchors_.size()]};
 }
 
+glm::vec3 BezierPath::point(std::size_t segment_index, float t) const {
+    // De Casteljau in the a + t * (b - a) form: equal coordinates stay exactly equal, so a flat path
+    // stays exactly flat and the ends are exactly the anchors.
+    auto [p0, c0, c1, p1] = segment(segment_index);
+    auto lerp = [t](glm::vec3 a, glm::vec3 b) { return a + t * (b - a); };
+    glm::vec3 a = lerp(p0, c0), b = lerp(c0, c1), c = lerp(c1, p1);
+    glm::vec3 d = lerp(a, b), e = lerp(b, c);
+    return t >= 1.0f ? p1 : lerp(d, e);
+}
+
 glm::vec3 BezierPath::derivative(std::size_t segment_index, float t) const {
     auto [p0, c0, c1, p1] = segment(segment_index);
     float u = 1.0f - t;

@@ -43,17 +43,7 @@ public:
 
     // Segment i as {start anchor, its control, the end anchor's control, end anchor}.
     std::array<glm::vec3, 4> segment(std::size_t i) const;
-    glm::vec3 point(std::size_t segment, float t) const { return point_on(this->segment(segment), t); }
-    // The same from segment()'s four points, for callers that sample one segment many times.
-    static glm::vec3 point_on(const std::array<glm::vec3, 4>& segment, float t) {
-        // De Casteljau in the a + t * (b - a) form: equal coordinates stay exactly equal, so a flat path
-        // stays exactly flat and the ends are exactly the anchors.
-        const auto& [p0, c0, c1, p1] = segment;
-        auto lerp = [t](glm::vec3 a, glm::vec3 b) { return a + t * (b - a); };
-        glm::vec3 a = lerp(p0, c0), b = lerp(c0, c1), c = lerp(c1, p1);
-        glm::vec3 d = lerp(a, b), e = lerp(b, c);
-        return t >= 1.0f ? p1 : lerp(d, e);
-    }
+    glm::vec3 point(std::size_t segment, float t) const;
     glm::vec3 derivative(std::size_t segment, float t) const;
 
 private:

@@ -48,7 +48,7 @@ Curve curve_of(const std::array<glm::vec3, 4>& segment) {
     return c;
 }
 
-// BezierPath::point_on, lane by lane.
+// BezierPath::point, lane by lane.
 Lanes point_on(const Curve& curve, float t) {
     const Lanes a = curve.p0 + t * curve.d0, b = curve.c0 + t * curve.d1, c = curve.c1 + t * curve.d2;
     const Lanes d = a + t * (b - a), e = b + t * (c - b);
