@@ -37,16 +37,6 @@ void collect_colliders(GameObject& object, std::vector<Collider*>& out) {
     for (GameObject* child : object.children()) collect_colliders(*child, out);
 }
 
-// The same kind of shape with the same fields, to the bit.
-bool same_bits(const physics::Shape& a, const physics::Shape& b) {
-    return a.index() == b.index() && std::visit(
-                                         [&](const auto& x) {
-                                             using T = std::decay_t<decltype(x)>;
-                                             return std::memcmp(&x, &std::get<T>(b), sizeof(T)) == 0;
-                                         },
-                                         a);
-}
-
 // The entry kept for the row at whole step `step` in a list that starts at step `first`, grown either way
 // as needed: rows stand at whole steps, so a row seen before comes back at the same step.
 template <class Entry>
@@ -518,7 +508,7 @@ void TrackSight::mark_floor(const physics::Shape& shape, std::uint8_t bit, float
     const physics::Aabb box = physics::bounds(shape);
     const auto* level_box = std::get_if<physics::Box>(&shape);
     if (level_box && (level_box->rotation * glm::vec3(0, 1, 0)).y < 0.9999f) level_box = nullptr;
-    if (seen && !(seen->floor_known && same_bits(seen->floor_shape, shape))) {
+    if (seen && !(seen->floor_known && physics::same_bits(seen->floor_shape, shape))) {
         seen->floor_known = true;
         seen->floor_shape = shape;
         seen->floors.clear();

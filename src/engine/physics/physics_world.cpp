@@ -30,20 +30,6 @@ bool valid_layer(int l) {
     return l >= 0 && l < 32;
 }
 
-// The shapes are floats only, without padding between them.
-static_assert(sizeof(physics::Box) == 10 * sizeof(float) && sizeof(physics::Sphere) == 4 * sizeof(float) &&
-              sizeof(physics::Capsule) == 7 * sizeof(float));
-
-// Bit for bit, so a shape that changed only in the sign of a zero is still taken as changed.
-bool same_bits(const physics::Shape& a, const physics::Shape& b) {
-    if (a.index() != b.index()) return false;
-    return std::visit(
-        [&](const auto& x) {
-            using T = std::decay_t<decltype(x)>;
-            return std::memcmp(&x, &std::get<T>(b), sizeof(T)) == 0;
-        },
-        a);
-}
 // A sphere on its object's origin, whose centre has no zero coordinate, comes out of a turn of its object
 // with the same bits: the turn only multiplies zeros, and adding a zero of either sign to a number that
 // is not zero leaves it as it was. (A zero coordinate could change its sign.)
@@ -236,7 +222,7 @@ bool PhysicsWorld::sync_entry(Entry& e) {
     e.params = p;
     const physics::Shape shape = e.collider->world_shape();
     // A sphere spinning about its centre (a pickup) keeps its shape: it has not moved for pairs or rays.
-    if (same_bits(shape, e.shape)) return false;
+    if (physics::same_bits(shape, e.shape)) return false;
     const physics::Aabb before = physics::bounds(e.shape);
     e.shape = shape;
     const physics::Aabb after = physics::bounds(e.shape);

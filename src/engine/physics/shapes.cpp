@@ -3,8 +3,23 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace fr::physics {
+
+// The shapes are floats only, without padding between them: same_bits compares their bytes.
+static_assert(sizeof(Box) == 10 * sizeof(float) && sizeof(Sphere) == 4 * sizeof(float) &&
+              sizeof(Capsule) == 7 * sizeof(float));
+
+bool same_bits(const Shape& a, const Shape& b) {
+    if (a.index() != b.index()) return false;
+    return std::visit(
+        [&](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            return std::memcmp(&x, &std::get<T>(b), sizeof(T)) == 0;
+        },
+        a);
+}
 
 namespace {
 

@@ -83,6 +83,10 @@ Aabb bounds(const Sphere& s);
 Aabb bounds(const Capsule& s);
 Aabb bounds(const Shape& s);
 
+// The same kind of shape with the same fields, bit for bit: a shape that changed only in the sign of a
+// zero is taken as changed.
+bool same_bits(const Shape& a, const Shape& b);
+
 bool overlap(const Box& a, const Box& b);
 bool overlap(const Box& a, const Sphere& b);
 bool overlap(const Box& a, const Capsule& b);
