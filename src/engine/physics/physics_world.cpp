@@ -353,10 +353,6 @@ void PhysicsWorld::resolve_contacts(Rigidbody& body, const std::vector<int>& col
 
 // ---------------------------------------------------------------- triggers
 
-bool PhysicsWorld::pair_wanted(const Collider& a, const Collider& b) const {
-    return (a.isTrigger || b.isTrigger) && layers_collide(a.layer(), b.layer());
-}
-
 void PhysicsWorld::update_pairs() {
     next_pairs_.clear();
     for (const auto& list : body_colliders_) {
@@ -388,7 +384,7 @@ void PhysicsWorld::update_pairs() {
                 if (!b || !(a->isTrigger || b->isTrigger) || !usable(b)) continue;
                 // Two bodies' colliders meet from both sides; keep the meeting seen from the lower id.
                 if (b->body_ && (b->body_ == a->body_ || b->instance_id() < a->instance_id())) continue;
-                if (!pair_wanted(*a, *b) || !physics::overlap(e.shape, o.shape)) continue;
+                if (!layers_collide(a->layer(), b->layer()) || !physics::overlap(e.shape, o.shape)) continue;
                 Collider* first = const_cast<Collider*>(a);
                 Collider* second = b;
                 if (second->instance_id() < first->instance_id()) std::swap(first, second);

@@ -129,7 +129,6 @@ private:
     void update_pairs();
     std::optional<physics::Ray> prepare_ray(glm::vec3 origin, glm::vec3 direction, float max_distance);
     bool ray_target(const Collider* c, LayerMask mask, bool hit_triggers) const;
-    bool pair_wanted(const Collider& a, const Collider& b) const;
     void dispatch(Event kind, const Pair& pair);
     void warn_once(bool& flag, std::string_view text);
 
