@@ -12,6 +12,7 @@
 // back to the very same double.
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,23 @@ std::string money_to_text(double money);
 // "1e+05"), no grouping, '.' before a fraction; the shortest digits that read back to the same double,
 // written out in full. Negative zero shows as "0"; not-a-number and infinities as number_text() does.
 std::string money_caption_text(double money);
+
+// money_caption_text() of the last amount asked for, made again only when the amount changes: for a
+// caption refreshed every frame.
+class MoneyCaption {
+public:
+    const std::string& text(double money) {
+        if (!(money == money_)) {
+            money_ = money;
+            text_ = money_caption_text(money);
+        }
+        return text_;
+    }
+
+private:
+    double money_ = std::numeric_limits<double>::quiet_NaN();
+    std::string text_;
+};
 
 // Reads a money_to_text() text. A single ',' with no '.' is also taken as the decimal separator, for
 // totals that older builds wrote in the device's number format ("12,5"). Rejects empty text, anything

@@ -50,12 +50,8 @@ void MoneyCounter::Show(double total) {
     if (caption) caption->color.a = counting ? 0.0f : captionAlpha_;
     if (count) {
         if (counting) {
-            const double whole = std::floor(shown_);
-            if (!(whole == countShown_)) {
-                countShown_ = whole;
-                countText_ = money_caption_text(whole);
-            }
-            if (count->text != countText_) count->text = countText_;
+            const std::string& text = countText_.text(std::floor(shown_));
+            if (count->text != text) count->text = text;
         } else if (!count->text.empty()) {
             count->text.clear();
         }

@@ -4,10 +4,10 @@
 // money caption, so the caption itself keeps exactly the text the interface writes.
 #pragma once
 
-#include <limits>
 #include <string>
 
 #include "engine/core/reflect.hpp"
+#include "game/economy/number_text.hpp"
 
 namespace fr {
 
@@ -39,9 +39,7 @@ private:
     float punch_ = -1.0f;
     float captionAlpha_ = 1.0f;
     glm::vec3 scale_{1.0f};
-    // The count's last text and the whole number it shows: formatting runs only when that changes.
-    double countShown_ = std::numeric_limits<double>::quiet_NaN();
-    std::string countText_;
+    MoneyCaption countText_;  // the count's text, formatted only when the whole number shown changes
 };
 
 }  // namespace fr

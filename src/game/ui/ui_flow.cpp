@@ -14,12 +14,8 @@ void UIManager::RefreshMoneyCaption() {
     ScoreManager* store = ScoreManager::Instance.get();
     if (!store || !money) return;
     // Plain digits, no grouping, no suffix: 1500 shows as "1500", 100000 as "100000".
-    const double total = store->totalMoney;
-    if (!(total == captionMoney_)) {
-        captionMoney_ = total;
-        captionText_ = money_caption_text(total);
-    }
-    if (money->text != captionText_) money->text = captionText_;
+    const std::string& caption = caption_.text(store->totalMoney);
+    if (money->text != caption) money->text = caption;
 }
 
 void UIManager::start() {

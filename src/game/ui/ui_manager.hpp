@@ -29,11 +29,11 @@
 #pragma once
 
 #include <glm/glm.hpp>
-#include <limits>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "game/economy/number_text.hpp"
 #include "game/economy/reward_type.hpp"
 #include "game/flow/level_views.hpp"
 #include "engine/core/reflect.hpp"
@@ -203,9 +203,7 @@ private:
 
     bool wheelPaid_ = false;
     std::set<std::string> reported_;
-    // The money caption's last text and the total it was made from: formatting runs only on a change.
-    double captionMoney_ = std::numeric_limits<double>::quiet_NaN();
-    std::string captionText_;
+    MoneyCaption caption_;  // the money caption's text, formatted only when the total changes
     // The gauge's answer to a pickup (drawn only): its icon's punch and its fill's flash.
     void GaugeFeedbackStep();
     void PunchGauge(bool ice);
