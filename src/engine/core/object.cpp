@@ -15,7 +15,7 @@ namespace {
 std::uint64_t g_next_instance_id = 1;
 
 // A matrix column (or any four floats) worked on at once. Each lane does exactly the IEEE operation glm
-// does on that element (our targets fuse no multiply-adds), so the matrices keep glm's bits in far fewer
+// does on that element (the build fuses no multiply-adds), so the matrices keep glm's bits in far fewer
 // instructions.
 typedef float Lanes __attribute__((vector_size(16)));
 

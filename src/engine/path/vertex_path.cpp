@@ -25,7 +25,7 @@ struct Sample {
 };
 
 // x, y, z (and an unused lane) worked on at once. Every lane does exactly the IEEE operation glm's vec3
-// does on that coordinate (our targets fuse no multiply-adds), so the samples keep their bits in far
+// does on that coordinate (the build fuses no multiply-adds), so the samples keep their bits in far
 // fewer instructions.
 typedef float Lanes __attribute__((vector_size(16)));
 
