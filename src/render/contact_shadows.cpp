@@ -67,7 +67,7 @@ bool ContactShadows::init(std::string& error) {
     return true;
 }
 
-std::size_t ContactShadows::draw(const std::vector<ContactShadow*>& shadows, const ShadowView& view) {
+std::size_t ContactShadows::gather(const std::vector<ContactShadow*>& shadows, const ShadowView& view) {
     instances_.clear();
     ContactShadow::Blob blob;
     for (const ContactShadow* s : shadows) {
@@ -79,8 +79,11 @@ std::size_t ContactShadows::draw(const std::vector<ContactShadow*>& shadows, con
         instances_.push_back(
             {glm::vec4(blob.centre + glm::vec3(0.0f, kLift, 0.0f), blob.radius), blob.opacity});
     }
-    if (instances_.empty()) return 0;
+    return instances_.size();
+}
 
+void ContactShadows::draw(const ShadowView& view) {
+    if (instances_.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
     if (instances_.size() > capacity_) capacity_ = std::max(instances_.size(), capacity_ + capacity_ / 2);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(Instance)), nullptr,
@@ -101,7 +104,6 @@ std::size_t ContactShadows::draw(const std::vector<ContactShadow*>& shadows, con
                             static_cast<GLsizei>(instances_.size()));
     glBindVertexArray(0);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    return instances_.size();
 }
 
 }  // namespace fr

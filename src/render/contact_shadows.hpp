@@ -39,8 +39,10 @@ public:
     ContactShadows& operator=(const ContactShadows&) = delete;
 
     bool init(std::string& error);
-    // Draws the blobs the view sees into the current framebuffer; returns how many.
-    std::size_t draw(const std::vector<ContactShadow*>& shadows, const ShadowView& view);
+    // Picks the blobs the view sees and returns how many. No GL: it may run on another thread than draw().
+    std::size_t gather(const std::vector<ContactShadow*>& shadows, const ShadowView& view);
+    // Draws what the last gather() picked into the current framebuffer.
+    void draw(const ShadowView& view);
 
 private:
     struct Instance {

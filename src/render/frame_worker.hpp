@@ -1,7 +1,6 @@
 // FrameWorker: one helper thread for a frame's CPU-side work that can run while the main thread is held
-// up in the driver. With software GL on X11 the first GL call after a swap waits a window-system round trip
-// (a quarter of a millisecond here); the scene's preparation (what the view sees, its instances) fits in
-// that wait.
+// up in the driver. With software GL the main thread spends most of a frame inside the draw calls (the
+// driver shades and bins the vertices there); the interface's quads are worked out meanwhile.
 //
 // The frame calls wake() early (before the game update), so the thread is already up and spinning when
 // run() hands it the job: a cold wake-up of a sleeping thread costs about as much as the job itself on a

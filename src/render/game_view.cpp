@@ -142,35 +142,35 @@ void GameView::build_ui(Engine& engine, const SceneIndex& index, float real_dt, 
     add_reload_fade(index, real_dt, screen);
     if (const AdSdk* ads = engine.find_service<AdSdk>()) add_ads(*ads, screen);
     ui_quads_ = ui_.quad_count();
+    ui_.order();
+}
+
+void GameView::clear(glm::ivec2 drawable) {
+    glViewport(0, 0, drawable.x, drawable.y);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.06f, 0.07f, 0.10f, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void GameView::draw(Engine& engine, glm::ivec2 drawable, const Letterbox& box, float real_dt,
                     const UiHints& hints) {
     clock_ += real_dt;
     const glm::ivec4 vp = box.gl_viewport(drawable);
-    // Drawn straight into the window, the scene and the interface are worked out on the helper thread
-    // while this one clears: the first GL call of a frame may wait on the window system.
-    const bool straight = scene_fraction_ >= 0.999f;
-    SceneIndex index;
-    auto prepare = [&] {
-        index = indexer_.index(engine);
-        scene_.prepare(index, {vp.z, vp.w}, real_dt);
-        build_ui(engine, index, real_dt, hints);
-    };
-    if (straight) worker_.run(prepare);
-    glViewport(0, 0, drawable.x, drawable.y);
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(0.06f, 0.07f, 0.10f, 1.0f);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clear(drawable);
     glViewport(vp.x, vp.y, vp.z, vp.w);
     glEnable(GL_SCISSOR_TEST);
     glScissor(vp.x, vp.y, vp.z, vp.w);
-    if (straight) {
+    const SceneIndex index = indexer_.index(engine);
+    if (scene_fraction_ >= 0.999f) {
+        // Drawn straight into the window: the interface's quads are worked out on the helper thread while
+        // this one sends the scene to GL (submit() reads nothing of the scene, so both may read it).
+        scene_.prepare(index, {vp.z, vp.w}, real_dt);
+        auto interface = [&] { build_ui(engine, index, real_dt, hints); };
+        worker_.run(interface);
+        scene_.submit();
         worker_.wait();
-        scene_.submit(index);
     } else {
-        index = indexer_.index(engine);
         draw_scene_scaled(index, vp, real_dt);
         build_ui(engine, index, real_dt, hints);
     }

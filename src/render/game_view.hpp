@@ -65,8 +65,11 @@ public:
     bool rebuild_after_context_loss(std::string& error);
 
     // Call early in a frame that will be drawn (before the game's update): the helper thread that works
-    // out the scene during draw() gets up in time (frame_worker.hpp).
+    // out the interface during draw() gets up in time (frame_worker.hpp).
     void frame_begins() { worker_.wake(); }
+    // Clears the whole drawable. The window host calls it right after presenting too: the first GL call
+    // after a swap may wait on the window system, and there it waits while the frame is idle anyway.
+    void clear(glm::ivec2 drawable);
     void draw(Engine& engine, glm::ivec2 drawable, const Letterbox& box, float real_dt, const UiHints& hints);
     // The 3D scene's resolution as a fraction of the viewport's pixels (1: drawn straight into the
     // window). Below 1 it is drawn offscreen and stretched; the interface is always drawn at full size.

@@ -521,23 +521,39 @@ void ScenePass::draw_sky() {
     ++stats_.draw_calls;
 }
 
-void ScenePass::draw_shadows(const SceneIndex& scene) {
-    // On the opaque floor, under everything see-through.
+ShadowView ScenePass::shadow_view() const {
     ShadowView view;
     view.view_proj = lighting_.view_proj;
     view.eye = lighting_.eye;
     view.fog = {kFogStart, kFogEnd};
     view.frustum = frustum_;
+    return view;
+}
+
+LabelView ScenePass::label_view() const {
+    LabelView view;
+    view.view_proj = lighting_.view_proj;
+    view.eye = lighting_.eye;
+    view.right = lighting_.right;
+    view.fog_color = lighting_.fog_color;
+    view.fog = {kFogStart, kFogEnd};
+    view.frustum = frustum_;
+    return view;
+}
+
+void ScenePass::draw_shadows() {
+    // On the opaque floor, under everything see-through.
+    if (!stats_.shadows) return;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    stats_.shadows = shadows_.draw(scene.shadows, view);
-    if (stats_.shadows) ++stats_.draw_calls;
+    shadows_.draw(shadow_view());
+    ++stats_.draw_calls;
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
 
-void ScenePass::draw_lists(const SceneIndex& scene) {
+void ScenePass::draw_lists() {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -549,20 +565,15 @@ void ScenePass::draw_lists(const SceneIndex& scene) {
     draw_list(kDeck, deck_);
     draw_list(kEffected, effects_);
     glDisable(GL_CULL_FACE);  // flat particles show both sides; so do see-through things and labels
-    draw_shadows(scene);
+    draw_shadows();
     draw_list(kParticles, plain_);
     draw_sky();  // leaves depth writes off
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    LabelView view;
-    view.view_proj = lighting_.view_proj;
-    view.eye = lighting_.eye;
-    view.right = lighting_.right;
-    view.fog_color = lighting_.fog_color;
-    view.fog = {kFogStart, kFogEnd};
-    view.frustum = frustum_;
-    stats_.labels = labels_.draw(scene.labels, view);
-    if (stats_.labels) ++stats_.draw_calls;
+    if (stats_.labels) {
+        labels_.draw(label_view());
+        ++stats_.draw_calls;
+    }
     draw_list(kBlended, plain_);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -580,16 +591,18 @@ void ScenePass::prepare(const SceneIndex& scene, glm::ivec2 viewport, float real
     collect_renderers(scene);
     collect_particles(scene);
     pack_instances();
+    stats_.shadows = shadows_.gather(scene.shadows, shadow_view());
+    stats_.labels = labels_.gather(scene.labels, label_view());
 }
 
-void ScenePass::submit(const SceneIndex& scene) {
+void ScenePass::submit() {
     upload_instances();
-    draw_lists(scene);
+    draw_lists();
 }
 
 void ScenePass::draw(const SceneIndex& scene, glm::ivec2 viewport, float real_dt, int shown_height) {
     prepare(scene, viewport, real_dt, shown_height);
-    submit(scene);
+    submit();
 }
 
 }  // namespace fr

@@ -112,10 +112,11 @@ public:
     // round outlines.
     void draw(const SceneIndex& scene, glm::ivec2 viewport, float real_dt, int shown_height = 0);
     // draw() in two halves: prepare() works out what this frame draws without touching GL (so it may run
-    // on another thread while GL is busy), submit() sends it into the current framebuffer. Each prepare()
-    // is followed by one submit() of the same scene.
+    // on another thread while GL is busy), submit() sends it into the current framebuffer and reads
+    // nothing of the scene (so other threads may read the scene meanwhile). Each prepare() is followed by
+    // one submit().
     void prepare(const SceneIndex& scene, glm::ivec2 viewport, float real_dt, int shown_height = 0);
-    void submit(const SceneIndex& scene);
+    void submit();
     // The eye the next frame shows, advancing the blend; draw() calls it, and a frame that is not drawn
     // should too, so the blend keeps time.
     CameraBlend::Pose follow(const SceneIndex& scene, float real_dt);
@@ -171,10 +172,12 @@ private:
     void collect_particles(const SceneIndex& scene);
     void pack_instances();
     void upload_instances();
-    void draw_lists(const SceneIndex& scene);
+    void draw_lists();
     void draw_list(List list, const Program& program);
     void draw_sky();
-    void draw_shadows(const SceneIndex& scene);
+    void draw_shadows();
+    ShadowView shadow_view() const;
+    LabelView label_view() const;
 
     void add(List list, MeshShape shape, const glm::mat4& model, glm::vec4 color, glm::vec4 params);
     void add_coin(const glm::mat4& model, glm::vec4 color, glm::vec4 params);

@@ -106,6 +106,7 @@ void UiPass::begin(glm::vec2 screen) {
     screen_ = glm::max(screen, glm::vec2(1.0f));
     vertices_.clear();
     bounds_.clear();
+    ordered_.clear();
 }
 
 void UiPass::quad(const glm::mat3& m, glm::vec2 a, glm::vec2 b, glm::vec2 uv_a, glm::vec2 uv_b,
@@ -274,7 +275,7 @@ void UiPass::add_canvases(std::vector<Canvas*> canvases, const UiHints& hints) {
     }
 }
 
-void UiPass::flush(glm::ivec4 viewport, float time) {
+void UiPass::order() {
     if (vertices_.empty()) {
         bounds_.clear();
         return;
@@ -285,6 +286,13 @@ void UiPass::flush(glm::ivec4 viewport, float time) {
     for (const std::uint32_t q : batches_.order) {
         ordered_.insert(ordered_.end(), vertices_.begin() + q * 4, vertices_.begin() + q * 4 + 4);
     }
+    bounds_.clear();
+    vertices_.clear();
+}
+
+void UiPass::flush(glm::ivec4 viewport, float time) {
+    order();
+    if (ordered_.empty()) return;
     glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -320,9 +328,8 @@ void UiPass::flush(glm::ivec4 viewport, float time) {
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(draw.count * 6), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(draw.first * 6 * sizeof(GLuint)));
     }
-    bounds_.clear();
     glBindVertexArray(0);
-    vertices_.clear();
+    ordered_.clear();
 }
 
 }  // namespace fr

@@ -70,9 +70,14 @@ public:
     void add_box(glm::vec2 min, glm::vec2 max, SpriteShape shape, glm::vec4 color);
     void add_label(glm::vec2 min, glm::vec2 max, std::string_view text, float font_size, glm::vec4 color);
 
-    // Draws the batch into the viewport (x, y, width, height in framebuffer pixels, y from the bottom).
+    // Puts the quads added since begin() into drawing order, in as few draws as their overlaps allow.
+    // No GL: it may run on another thread than flush(). flush() does it when it was not done.
+    void order();
+    // Draws the ordered quads into the viewport (x, y, width, height in framebuffer pixels, y from the
+    // bottom).
     void flush(glm::ivec4 viewport, float time);
-    std::size_t quad_count() const { return vertices_.size() / 4; }
+    // Quads added since begin() (ordered or not).
+    std::size_t quad_count() const { return (vertices_.size() + ordered_.size()) / 4; }
     // The font's atlas texture (a blank one without a font), for the labels in the world.
     GLuint atlas() const { return atlas_; }
 

@@ -101,16 +101,20 @@ void WorldLabels::add(const Text& text, const LabelView& view) {
     }
 }
 
-std::size_t WorldLabels::draw(const std::vector<Text*>& labels, const LabelView& view) {
-    if (!font_ || !program_ || labels.empty()) return 0;
+std::size_t WorldLabels::gather(const std::vector<Text*>& labels, const LabelView& view) {
     vertices_.clear();
+    if (!font_ || !program_ || labels.empty()) return 0;
     ++frame_;
     for (const Text* text : labels) add(*text, view);
     // Forget the layouts of labels that are gone (a new label at a gone one's address lays out afresh
     // unless its text is the same, when the kept layout is the right one anyway).
     if (layouts_.size() > labels.size())
         std::erase_if(layouts_, [&](const auto& e) { return e.second.frame != frame_; });
-    if (vertices_.empty()) return 0;
+    return vertices_.size() / 6;
+}
+
+void WorldLabels::draw(const LabelView& view) {
+    if (vertices_.empty() || !program_) return;
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     const auto bytes = static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex));
@@ -129,7 +133,6 @@ std::size_t WorldLabels::draw(const std::vector<Text*>& labels, const LabelView&
     glBindTexture(GL_TEXTURE_2D, atlas_);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
     glBindVertexArray(0);
-    return vertices_.size() / 6;
 }
 
 }  // namespace fr

@@ -42,9 +42,12 @@ public:
     bool init(const Font* font, GLuint atlas, std::string& error);
     // Forgets the GL names without deleting them (the context that made them is lost).
     void forget_gl() { atlas_ = program_ = vao_ = vbo_ = 0; }
-    // Draws into the current framebuffer with depth test, blending and no depth writes; returns the
-    // glyphs drawn.
-    std::size_t draw(const std::vector<Text*>& labels, const LabelView& view);
+    // Lays out the labels the view sees and returns their glyphs. No GL: it may run on another thread
+    // than draw().
+    std::size_t gather(const std::vector<Text*>& labels, const LabelView& view);
+    // Draws what the last gather() laid out into the current framebuffer, with depth test, blending and
+    // no depth writes.
+    void draw(const LabelView& view);
 
 private:
     struct Vertex {

@@ -111,6 +111,13 @@ void WindowGame::route(const SDL_Event& event, bool& open) {
     input_.forward(*press, engine);
 }
 
+void WindowGame::swap() {
+    window_->swap();
+    // The next frame's clear now, while nothing waits for it: with software GL on X11 the first GL call
+    // after a swap waits a round trip to the window system.
+    view_->clear(window_->drawable_size());
+}
+
 bool WindowGame::frame(bool draw) {
     Engine& engine = session_->engine();
     const glm::ivec2 drawable = window_->drawable_size();

@@ -55,7 +55,8 @@ public:
     // Reads the window's events (false once the window was closed), runs one game frame and draws it
     // (unless `draw` is false: tests fast-forward that way). Call swap() after reading any pixels.
     bool frame(bool draw = true);
-    void swap() { window_->swap(); }
+    // Presents the frame, then clears the next one.
+    void swap();
     // CPU milliseconds of the last frame's game step (input, simulation) and its draw submission.
     double last_game_ms() const { return game_ms_; }
     double last_draw_ms() const { return draw_ms_; }
