@@ -334,6 +334,19 @@ bool FilePrefsBackend::wait_synced() {
     return false;
 }
 
+void FilePrefsBackend::report(const std::optional<std::string>& outcome) {
+    if (!outcome) return;
+    if (outcome->empty()) {
+        failing_ = false;
+        return;
+    }
+    if (!failing_) {
+        log_.error("Could not save preferences to '" + file_.string() + "' (" + *outcome +
+                   "); keeping changes in memory");
+    }
+    failing_ = true;
+}
+
 bool FilePrefsBackend::save(const PrefsMap& all, PrefsSave how) {
     if (folder_in_use_) return false;
     bool bad_utf8 = false;
@@ -342,17 +355,29 @@ bool FilePrefsBackend::save(const PrefsMap& all, PrefsSave how) {
         bad_utf8_logged_ = true;
         log_.error("Preferences hold text that is not valid UTF-8; saved it with replacement characters");
     }
-    std::string why;
-    if (write_file(text, how, why)) {
-        failing_ = false;
+    if (how == PrefsSave::Batched) {
+        // An earlier write that failed behind us needs no retry: this one carries its changes too.
+        report(behind_.take_outcome());
+        behind_.post([this, text = std::move(text)] {
+            std::string why;
+            write_file(text, PrefsSave::Batched, why);
+            return why;
+        });
         return true;
     }
-    if (!failing_) {
-        log_.error("Could not save preferences to '" + file_.string() + "' (" + why +
-                   "); keeping changes in memory");
-    }
-    failing_ = true;
-    return false;
+    // In order: no older write lands over this one.
+    behind_.drain();
+    report(behind_.take_outcome());
+    std::string why;
+    const bool ok = write_file(text, how, why);
+    report(why);
+    return ok;
+}
+
+bool FilePrefsBackend::lost_write() {
+    const std::optional<std::string> outcome = behind_.take_outcome();
+    report(outcome);
+    return outcome && !outcome->empty();
 }
 
 // ---- PrefsStore ----
@@ -438,6 +463,7 @@ bool PrefsStore::write(PrefsSave how) {
 }
 
 void PrefsStore::end_frame() {
+    if (backend_->lost_write()) pending_ = true;
     if (durable_requested_) {
         durable_requested_ = false;
         if (pending_ || unsynced_) write(PrefsSave::Durable);  // the backend syncs it in its own time

@@ -12,7 +12,9 @@
 // FilePrefsBackend keeps one JSON object in <data dir>/prefs.json, pretty-printed with sorted keys so a
 // person can read and edit it: integers as JSON numbers, strings as JSON strings. A write goes to
 // prefs.json.tmp.<pid> and is renamed over prefs.json after the previous file has been linked to
-// prefs.json.bak, so a crash leaves the old or the new file and never a torn one. A durable write is
+// prefs.json.bak, so a crash leaves the old or the new file and never a torn one. A batched write goes
+// to the disk behind the caller, on a WriteBehind thread (a rename can hold a frame for a millisecond or
+// more); a failure there shows through lost_write(). A durable write waits for any write behind, is
 // renamed into place at once and then synced, file and folder, by a FileSyncer thread; wait_synced()
 // waits for it. The backend holds an exclusive lock (flock on frostrun.lock) on the
 // folder for its life; another process's backend on the same folder reads and writes nothing and says
@@ -43,6 +45,7 @@
 #include <variant>
 
 #include "engine/base/file_syncer.hpp"
+#include "engine/base/write_behind.hpp"
 
 namespace fr {
 
@@ -64,6 +67,9 @@ public:
     virtual bool save(const PrefsMap& all, PrefsSave how) = 0;
     // Blocks until every durable save is on the disk; false when one could not be synced.
     virtual bool wait_synced() { return true; }
+    // True, once, when a batched save that returned true was not written after all (a backend that
+    // writes behind the caller finds out later); the store then keeps its changes pending.
+    virtual bool lost_write() { return false; }
 };
 
 // Keeps the "stored" map in memory; tests read it to see what was saved.
@@ -107,6 +113,7 @@ public:
     PrefsMap load() override;
     bool save(const PrefsMap& all, PrefsSave how) override;
     bool wait_synced() override;
+    bool lost_write() override;
 
     // Another process holds this folder's lock: this backend leaves every file alone.
     bool folder_in_use() const { return folder_in_use_; }
@@ -127,6 +134,7 @@ private:
     std::string keep_aside();
     void take_lock();
     void remove_stale_temp_files();
+    void report(const std::optional<std::string>& outcome);
 
     std::filesystem::path dir_;
     std::filesystem::path file_;
@@ -136,7 +144,8 @@ private:
     bool file_good_ = false;  // prefs.json is one this backend read or wrote: worth keeping as the backup
     bool failing_ = false;
     bool bad_utf8_logged_ = false;
-    FileSyncer syncer_;  // last: it finishes its syncs before the rest goes
+    FileSyncer syncer_;    // it finishes its syncs before the rest goes
+    WriteBehind behind_;  // last: its writes use everything above
 };
 
 class PrefsStore {

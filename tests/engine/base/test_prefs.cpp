@@ -435,6 +435,35 @@ TEST_F(FilePrefs, FailedWriteLogsOnceKeepsValueAndOldFile) {
     fs::remove(tmp);
 }
 
+// A batched write fails behind the frame: the store learns it at a later frame end, logs it once and keeps
+// the change pending until a write lands.
+TEST_F(FilePrefs, BatchedWriteFailingBehindTheFrameStaysPending) {
+    double now = 0;
+    PrefsStore store(std::make_unique<FilePrefsBackend>(dir, log), [&] { return now; });
+    store.set_int("Last_Level", 1);
+    ASSERT_TRUE(store.save_now());
+    const std::string old_text = read_text(file);
+
+    const fs::path tmp = file.string() + ".tmp." + std::to_string(::getpid());
+    fs::create_directory(tmp);
+    store.set_int("Last_Level", 2);
+    now += 2;
+    store.end_frame();
+    EXPECT_EQ(store.writes(), 2);
+    for (int i = 0; i < 1000 && !store.unsaved(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        store.end_frame();
+    }
+    EXPECT_TRUE(store.unsaved());
+    EXPECT_EQ(count_level(LogLevel::Error), 1);
+    EXPECT_EQ(read_text(file), old_text);
+
+    fs::remove(tmp);
+    EXPECT_TRUE(store.save_now());
+    EXPECT_FALSE(store.unsaved());
+    EXPECT_EQ(stored(file), (PrefsMap{{"Last_Level", 2}}));
+}
+
 // A folder that is a file, a read-only folder: play goes on, one error line, and the store knows its
 // changes are not saved.
 TEST_F(FilePrefs, UnsaveableFolders) {
@@ -533,15 +562,22 @@ int open_descriptors() {
     return n;
 }
 
-// A moment's write is in place when save() returns (what a killed process leaves); the sync follows on
-// the syncer's thread, and waiting for it leaves no file open.
+// A moment's write is in place when save() returns (what a killed process leaves), never overtaken by
+// a batched one still being written behind; the sync follows on the syncer's thread, and waiting for it
+// leaves no file open.
 TEST_F(FilePrefs, DurableSaveIsInPlaceAtOnceAndSyncedByTheWait) {
     const int before = open_descriptors();
     {
         FilePrefsBackend backend(dir, log);
         for (int n = 1; n <= 40; ++n) {
-            ASSERT_TRUE(backend.save({{"Last_Level", n}}, n % 2 ? PrefsSave::Durable : PrefsSave::Batched));
-            EXPECT_EQ(stored(file), (PrefsMap{{"Last_Level", n}}));
+            const bool durable = n % 2;
+            ASSERT_TRUE(backend.save({{"Last_Level", n}}, durable ? PrefsSave::Durable : PrefsSave::Batched));
+            const int in_file = std::get<int>(stored(file).at("Last_Level"));
+            if (durable) {
+                EXPECT_EQ(in_file, n);
+            } else {
+                EXPECT_TRUE(in_file == n - 1 || in_file == n) << in_file;  // written behind, whole
+            }
         }
         EXPECT_TRUE(backend.wait_synced());
         EXPECT_EQ(open_descriptors(), before + 1);  // the folder's lock
