@@ -375,6 +375,7 @@ bool FilePrefsBackend::save(const PrefsMap& all, PrefsSave how) {
 }
 
 bool FilePrefsBackend::lost_write() {
+    if (!behind_.has_outcome()) return false;  // asked every frame; a write finishes about once a second
     const std::optional<std::string> outcome = behind_.take_outcome();
     report(outcome);
     return outcome && !outcome->empty();

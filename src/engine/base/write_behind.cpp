@@ -16,6 +16,7 @@ WriteBehind::~WriteBehind() {
 
 void WriteBehind::finished(std::string outcome) {
     outcome_ = std::move(outcome);
+    has_outcome_.store(true, std::memory_order_release);
 }
 
 void WriteBehind::post(Write write) {
@@ -42,9 +43,11 @@ void WriteBehind::drain() {
 }
 
 std::optional<std::string> WriteBehind::take_outcome() {
+    if (!has_outcome()) return std::nullopt;
     std::lock_guard lock(mutex_);
     std::optional<std::string> outcome = std::move(outcome_);
     outcome_.reset();
+    has_outcome_.store(false, std::memory_order_relaxed);
     return outcome;
 }
 

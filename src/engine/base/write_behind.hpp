@@ -10,6 +10,7 @@
 // string (empty: it worked); the outcome of the newest finished write is kept until taken.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -34,6 +35,8 @@ public:
     // How the newest write that finished since the last call went (empty: it worked); nothing when none
     // finished.
     std::optional<std::string> take_outcome();
+    // A finished write's outcome waits to be taken (cheap: asked every frame).
+    bool has_outcome() const { return has_outcome_.load(std::memory_order_acquire); }
 
 private:
     void run();
@@ -45,6 +48,7 @@ private:
     bool busy_ = false;  // the thread is running a write it took
     bool stop_ = false;
     std::optional<std::string> outcome_;
+    std::atomic<bool> has_outcome_{false};  // outcome_ holds one: lets take_outcome() skip the lock
     std::thread thread_;
 };
 

@@ -26,6 +26,8 @@ class Component : public Object {
 public:
     Component() = default;
     bool destroy_pending() const { return destroy_pending_; }
+    // False once the base on_trigger_stay ran: the type does nothing on a stay.
+    bool hears_trigger_stay() const { return !no_trigger_stay_; }
     int execution_order() const;  // the type's order, cached on first use
     ~Component() override = default;
 
@@ -56,11 +58,12 @@ public:
     virtual void on_enable() {}
     virtual void on_disable() {}
     virtual void start() {}
-    // The base versions only note that the type has no per-frame work, so the engine stops calling them.
+    // The base versions of these (a stay comes every step) only note that the type has no per-frame work,
+    // so the engine stops calling them.
     virtual void update() { no_update_ = true; }
     virtual void fixed_update() { no_fixed_update_ = true; }
     virtual void on_trigger_enter(Collider&) {}
-    virtual void on_trigger_stay(Collider&) {}
+    virtual void on_trigger_stay(Collider&) { no_trigger_stay_ = true; }
     virtual void on_trigger_exit(Collider&) {}
     virtual void on_destroy() {}
 
@@ -80,6 +83,7 @@ private:
     mutable bool order_known_ = false;
     bool no_update_ = false;
     bool no_fixed_update_ = false;
+    bool no_trigger_stay_ = false;
     std::uint8_t list_marks_[2] = {0, 0};  // in the engine's update lists (see UpdateList)
 };
 

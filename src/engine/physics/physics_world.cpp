@@ -432,7 +432,9 @@ void PhysicsWorld::dispatch(Event kind, const Pair& pair) {
             // reused from pair to pair; dispatches never nest (only the step sends them).
             std::vector<std::shared_ptr<LifeToken>>& tokens = hook_tokens_;
             tokens.clear();
-            for (const auto& comp : target->components()) tokens.push_back(comp->life_token());
+            for (const auto& comp : target->components()) {
+                if (kind != Event::Stay || comp->hears_trigger_stay()) tokens.push_back(comp->life_token());
+            }
             for (const auto& token : tokens) {
                 if (!still_valid()) return false;
                 auto* comp = static_cast<Component*>(token->target);
