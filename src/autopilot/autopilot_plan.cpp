@@ -28,6 +28,11 @@ std::size_t LanePlanner::index(int row, int slot, int col) const {
            static_cast<std::size_t>(col);
 }
 
+std::size_t LanePlanner::values_of(int row, int slot) const {
+    const std::size_t at = static_cast<std::size_t>(row) * masks_.size() + static_cast<std::size_t>(slot);
+    return index(row, stands_for_[at], 0);
+}
+
 void LanePlanner::choose_slots(const LaneGrid& grid, std::uint8_t pressed) {
     // A row can only be reached with `pressed` plus switches pressed in the rows before it.
     // Each cell is read here once: most rows are deadly in the same cells whatever is pressed, and those
@@ -78,7 +83,7 @@ void LanePlanner::choose_slots(const LaneGrid& grid, std::uint8_t pressed) {
                 reward[col] = cell.reward;
             }
             row_triggers_[at] = static_cast<unsigned char>(in_row & (kMasks - 1));
-            row_switched_[at] = switched != 0;
+            row_switched_[at] = static_cast<unsigned char>(switched);
             std::memcpy(kept, cells, width * sizeof(LaneCell));
         }
         row_reach_[at] = reach;
@@ -238,7 +243,7 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
     if (last_row) {
         move_value_.assign(static_cast<std::size_t>(cols), 0.0f);
     } else {
-        best_moves(&value_[index(row + 1, slot, 0)], settings);
+        best_moves(&value_[values_of(row + 1, slot)], settings);
     }
     const float* __restrict move_value = move_value_.data();
     // Products rather than choices where the types differ, so the loops vectorise.
@@ -263,7 +268,7 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
             if (after == slot || (row > 0 && dead[col + 1])) continue;
             float best;
             int to;
-            best_move_at(&value_[index(row + 1, after, 0)], col, settings, best, to);
+            best_move_at(&value_[values_of(row + 1, after)], col, settings, best, to);
             value[col] = reward[col] - keep_clear[col] + best;
         }
     }
@@ -277,7 +282,7 @@ void LanePlanner::trace(const LaneGrid& grid, int start, std::uint8_t pressed,
     int col = start;
     int mask = pressed;
     bool alive = true;
-    plan.score = value_[index(0, slot_of_[mask], col)];
+    plan.score = value_[values_of(0, slot_of_[mask]) + static_cast<std::size_t>(col)];
     plan.safe_rows = 0;
     for (int row = 0; row < rows; ++row) {
         plan.columns.push_back(col);
@@ -289,7 +294,7 @@ void LanePlanner::trace(const LaneGrid& grid, int start, std::uint8_t pressed,
         if (dead || row + 1 == rows) continue;
         float best;
         int to;
-        best_move_at(&value_[index(row + 1, slot_of_[mask], 0)], col, settings, best, to);
+        best_move_at(&value_[values_of(row + 1, slot_of_[mask])], col, settings, best, to);
         col = to;
     }
 }
@@ -309,17 +314,36 @@ void LanePlanner::plan(const LaneGrid& grid, int start, std::uint8_t pressed,
     // slot; value[row][slot][col] is the best score from that cell on (the cell included). Filled from
     // the last row back, each row only for the slots it can be reached with.
     choose_slots(grid, pressed);
+    const auto slots = static_cast<int>(masks_.size());
     const std::size_t size =
         static_cast<std::size_t>(rows) * masks_.size() * static_cast<std::size_t>(columns_);
-    value_.resize(size);
+    if (value_.size() < size) value_.resize(size);  // never shrunk: growing again would clear it
+    stands_for_.resize(static_cast<std::size_t>(rows) * masks_.size());
     const auto cols = static_cast<std::size_t>(columns_);
     dead_.resize(cols + 2);
     keep_clear_.resize(cols);
     // The nearest deadly row below the one being filled, per slot and column (far away: none).
     next_dead_.assign(masks_.size() * cols, rows + settings.clear_rows + 1);
+    // Two slots whose switches differ only in ones that nothing from a row on depends on have the same
+    // values there, to the bit (best_move_at() finds what best_moves() does, in the same order): the
+    // slot of the switches that matter, pressed included, stands for both. Going up, more switches
+    // matter, and a slot that shared another's values starts on its own from that one's nearest deadly
+    // rows, which are its own.
+    int matter = 0;
     for (int row = rows - 1; row >= 0; --row) {
-        for (int slot = 0; slot < static_cast<int>(masks_.size()); ++slot) {
-            if (in_reach(row, slot)) fill_row(grid, row, slot, settings);
+        matter |= row_switched_[static_cast<std::size_t>(row)] & (kMasks - 1);
+        int* stands = &stands_for_[static_cast<std::size_t>(row) * masks_.size()];
+        const int* below = row + 1 < rows ? stands + slots : nullptr;
+        for (int slot = 0; slot < slots; ++slot) {
+            if (!in_reach(row, slot)) continue;  // and then not in reach above either
+            stands[slot] = slot_of_[masks_[static_cast<std::size_t>(slot)] & (matter | pressed)];
+            if (below && stands[slot] == slot && below[slot] != slot) {
+                std::memcpy(&next_dead_[static_cast<std::size_t>(slot) * cols],
+                            &next_dead_[static_cast<std::size_t>(below[slot]) * cols], cols * sizeof(int));
+            }
+        }
+        for (int slot = 0; slot < slots; ++slot) {
+            if (in_reach(row, slot) && stands[slot] == slot) fill_row(grid, row, slot, settings);
         }
     }
     out.columns.reserve(static_cast<std::size_t>(rows));
