@@ -743,18 +743,16 @@ void TrackSight::erode_floors(LaneGrid& grid) {
     // then: with floor now counting as floor under every switch, that is one AND of the three bytes.
     // The bytes are worked out for a whole row first (plain loops over bytes, which vectorise), then
     // written into the cells, each whole: this is what clears the grid for the rest of the look.
-    // A row's cells follow from its floor bytes and the switches in reach alone, so a row met at the
-    // last look at the same step with the same of both is copied from then.
+    // A row's cells follow from its floor bytes alone, so a row met at the last look at the same step with
+    // the same bytes is copied from then.
     const int cols = columns_;
     const int rows = grid.rows();
     const auto width = static_cast<std::size_t>(cols);
-    const auto promised = static_cast<std::uint8_t>((1u << bits_.size()) - 1u);
     if (eroded_rows_ < rows) {  // room for every row of a stretch, each at its step modulo the room
         eroded_rows_ = rows;
         eroded_cells_.assign(static_cast<std::size_t>(rows) * width, LaneCell{});
         eroded_floor_.assign(static_cast<std::size_t>(rows) * width, 0);
         eroded_step_.assign(static_cast<std::size_t>(rows), std::numeric_limits<int>::min());
-        eroded_promised_.assign(static_cast<std::size_t>(rows), 0);
     }
     spread_.resize(width + 2);
     head_.resize(width);
@@ -766,7 +764,7 @@ void TrackSight::erode_floors(LaneGrid& grid) {
         const auto k = static_cast<std::size_t>(((step % eroded_rows_) + eroded_rows_) % eroded_rows_);
         LaneCell* kept = &eroded_cells_[k * width];
         std::uint8_t* kept_floor = &eroded_floor_[k * width];
-        if (eroded_step_[k] != step || eroded_promised_[k] != promised || std::memcmp(kept_floor, row, width) != 0) {
+        if (eroded_step_[k] != step || std::memcmp(kept_floor, row, width) != 0) {
             for (int j = 0; j < cols; ++j) {
                 const unsigned x = row[j];
                 spread[j + 1] = static_cast<std::uint8_t>(x | ((0u - (x & 1u)) & 0xfeu));
@@ -776,7 +774,9 @@ void TrackSight::erode_floors(LaneGrid& grid) {
             for (int j = 0; j < cols; ++j) {
                 const unsigned b = spread[j] & spread[j + 1] & spread[j + 2];
                 const unsigned floor = b & 1u;
-                const unsigned promise = (b >> 1) & promised & (floor - 1u);  // none where there is floor now
+                // None where there is floor now; elsewhere one of the three bytes was not spread, so the
+                // AND holds only switches in reach.
+                const unsigned promise = (b >> 1) & (floor - 1u);
                 head[j] = static_cast<std::uint16_t>(floor | (promise << 8));
             }
             // Two cells are 24 bytes: the first's eight (floor and promise from head[], hazard, guarded,
@@ -795,7 +795,6 @@ void TrackSight::erode_floors(LaneGrid& grid) {
             }
             std::memcpy(kept_floor, row, width);
             eroded_step_[k] = step;
-            eroded_promised_[k] = promised;
         }
         std::memcpy(static_cast<void*>(&grid.at(i, 0)), kept, width * sizeof(LaneCell));
     }

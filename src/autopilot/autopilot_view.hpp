@@ -227,12 +227,11 @@ private:
     std::vector<std::uint8_t> floor_;  // per cell: bit 0 floor now, bit 1 + n once switch n is pressed
     std::vector<std::uint8_t> spread_;  // erode_floors(): a row of floor_, floor now as floor under all
     std::vector<std::uint16_t> head_;   // and its cells' floor and promise bytes
-    // And the rows it made, by step modulo eroded_rows_, with the floor bytes and switches they came from.
+    // And the rows it made, by step modulo eroded_rows_, with the floor bytes they came from.
     int eroded_rows_ = 0;
     std::vector<LaneCell> eroded_cells_;
     std::vector<std::uint8_t> eroded_floor_;
     std::vector<int> eroded_step_;
-    std::vector<std::uint8_t> eroded_promised_;
     std::vector<Switch*> bits_;  // the stretch's switches, by bit
     std::vector<std::pair<const GameObject*, int>> gate_bits_;  // a gate's "Hit" child, its bit
     std::vector<std::pair<const Collider*, int>> button_bits_;  // a button's collider, its bit
