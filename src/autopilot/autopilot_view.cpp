@@ -400,8 +400,8 @@ void TrackSight::ahead(const SightWeights& weights, Ahead& out) {
     read_probe();
     place_rows(out);
     number_switches(out);
-    floor_.assign(rows_.size() * static_cast<std::size_t>(columns_), 0);
-    const float d_end = d0_ + static_cast<float>(rows_.size() - 1) * settings_.row_step;
+    floor_.assign(static_cast<std::size_t>(row_count_) * static_cast<std::size_t>(columns_), 0);
+    const float d_end = d0_ + static_cast<float>(row_count_ - 1) * settings_.row_step;
     // Floors first: erode_floors() then writes every cell whole, and the rest is added onto that.
     std::size_t in_reach = 0;
     for (Seen& seen : seen_) {
@@ -440,16 +440,18 @@ void TrackSight::place_rows(Ahead& out) {
     // Rows stand at whole steps along the path, so every look sees the same cells, to the bit.
     const int first = static_cast<int>(std::floor(runner_distance_ / step));
     d0_ = static_cast<float>(first) * step;
+    first_step_ = first;
     out.first_distance = d0_;
     const float room = std::max(0.0f, path_->length() - d0_);
     const int rows = 1 + static_cast<int>(std::min(settings_.horizon, room) / step);
     out.grid.reshape(rows, columns_);  // erode_floors() writes every cell
     out.grid.set_origin(first);
-    rows_.resize(static_cast<std::size_t>(rows));
-    for (int i = 0; i < rows; ++i) rows_[static_cast<std::size_t>(i)] = row_at_step(first + i);
+    cache_rows(first, rows);
+    row_offset_ = static_cast<std::size_t>(first - row_first_step_);
+    row_count_ = rows;
 }
 
-const TrackSight::Row& TrackSight::row_at_step(int step) {
+void TrackSight::cache_rows(int step, int count) {
     if (row_path_ != path_.get() || row_end_of_path_ != end_of_path_ || row_can_rotate_ != can_rotate_ ||
         row_runner_local_ != runner_local_ || step < row_first_step_) {
         row_cache_.clear();
@@ -459,23 +461,28 @@ const TrackSight::Row& TrackSight::row_at_step(int step) {
         row_runner_local_ = runner_local_;
     }
     if (row_cache_.empty()) row_first_step_ = step;
-    const auto at = static_cast<std::size_t>(step - row_first_step_);
-    while (row_cache_.size() <= at) {
+    const auto end = static_cast<std::size_t>(step - row_first_step_ + count);
+    while (row_cache_.size() < end) {
         const int next = row_first_step_ + static_cast<int>(row_cache_.size());
         row_cache_.push_back(row_at(static_cast<float>(next) * settings_.row_step));
     }
-    return row_cache_[at];
+}
+
+std::size_t TrackSight::rows_along(float near, float far) const {
+    float span = std::min(far - near, path_length());
+    if (!(span > 0.0f)) span = 0.0f;
+    return static_cast<std::size_t>(span / settings_.row_step) + 2;
 }
 
 void TrackSight::rows_over(float near, float far, int& a, int& b) const {
     const float step = settings_.row_step;
     a = std::max(0, static_cast<int>(std::ceil((near - d0_) / step)));
-    b = std::min(static_cast<int>(rows_.size()) - 1, static_cast<int>(std::floor((far - d0_) / step)));
+    b = std::min(row_count_ - 1, static_cast<int>(std::floor((far - d0_) / step)));
 }
 
 void TrackSight::number_switches(Ahead& out) {
     // Switches in reach get this stretch's bits, nearest first; solved ones count as pressed.
-    const float d_end = d0_ + static_cast<float>(rows_.size() - 1) * settings_.row_step;
+    const float d_end = d0_ + static_cast<float>(row_count_ - 1) * settings_.row_step;
     bits_.clear();
     gate_bits_.clear();
     button_bits_.clear();
@@ -515,12 +522,13 @@ void TrackSight::mark_floor(const physics::Shape& shape, std::uint8_t bit, float
     }
     int a, b;
     rows_over(near, far, a, b);
+    if (seen && seen->floors.empty()) seen->floors.reserve(rows_along(near, far));  // grown once
     for (int i = a; i <= b; ++i) {
-        const Row& r = rows_[static_cast<std::size_t>(i)];
+        const Row& r = row(i);
         int first, last;
         if (seen) {
             // As with touched_columns(): a row at the same step and to the bit the same meets the same columns.
-            const int step = static_cast<int>(std::lround(r.distance / settings_.row_step));
+            const int step = first_step_ + i;
             Seen::FloorSpan& span = kept_at_step(seen->floors, seen->floor_first, step);
             if (!span.known || std::memcmp(&span.row, &r, sizeof r) != 0) {
                 span.row = r;
@@ -619,7 +627,7 @@ void TrackSight::mark_seen(Seen& seen, const SightWeights& weights, LaneGrid& gr
     rows_over(seen.near, seen.far, a, b);
     if (kind == Reward && !per_row) {
         a = b = static_cast<int>(std::lround((seen.centre - d0_) / step));
-        if (a < 0 || a >= static_cast<int>(rows_.size())) return;
+        if (a < 0 || a >= row_count_) return;
     }
     const float widen = probe_radius_ + std::max(0.0f, reach) + 0.5f * step +
                         std::max(glm::length(probe_a_), glm::length(probe_b_));
@@ -633,6 +641,7 @@ void TrackSight::mark_seen(Seen& seen, const SightWeights& weights, LaneGrid& gr
         std::memcpy(seen.touch_probe, probe_now, sizeof probe_now);
         seen.touches.clear();
     }
+    if (seen.touches.empty() && a < b) seen.touches.reserve(rows_along(seen.near, seen.far));  // grown once
     for (int i = a; i <= b; ++i) {
         std::uint64_t columns = touched_columns(seen, i, shape, box, widen, reach);
         for (; columns != 0; columns &= columns - 1) {
@@ -653,7 +662,7 @@ void TrackSight::mark_seen(Seen& seen, const SightWeights& weights, LaneGrid& gr
 
 std::uint64_t TrackSight::touched_columns(Seen& seen, int i, const physics::Shape& shape,
                                           const physics::Aabb& box, float widen, float reach) {
-    const Row& r = rows_[static_cast<std::size_t>(i)];
+    const Row& r = row(i);
     // `hint_first`..`hint_last`: the columns the row before touched (first > last: none known). Its ends
     // are tried first: from row to row the ends move by a column or none.
     auto test = [&](int hint_first, int hint_last) {
@@ -711,7 +720,7 @@ std::uint64_t TrackSight::touched_columns(Seen& seen, int i, const physics::Shap
     if (columns_ > 64) return test(0, -1);
     // Rows stand at whole steps, so a row seen before comes back at the same step (and, nearly always, the
     // same bits: those are compared, so a row that differs is tested afresh).
-    const int step = static_cast<int>(std::lround(r.distance / settings_.row_step));
+    const int step = first_step_ + i;
     RowTouch& touch = kept_at_step(seen.touches, seen.touch_first, step);
     if (!touch.known || std::memcmp(&touch.row, &r, sizeof r) != 0) {
         int hint_first = 0, hint_last = -1;

@@ -148,9 +148,11 @@ private:
     void read_probe();  // probe_a_, probe_b_, probe_radius_ from the runner found by the last look
     glm::quat platform_rotation(float distance) const;
     Row row_at(float distance) const;
-    // The row at `step` whole row steps along the path, kept from look to look while what places rows
-    // (the path, the turns' rule, the runner's place on its platform) stays the same.
-    const Row& row_at_step(int step);
+    // The rows at `count` whole row steps along the path from `step` on, kept from look to look while what
+    // places rows (the path, the turns' rule, the runner's place on its platform) stays the same: they
+    // become the stretch's rows.
+    void cache_rows(int step, int count);
+    const Row& row(int i) const { return row_cache_[row_offset_ + static_cast<std::size_t>(i)]; }
     float along_path(const physics::Aabb& box, float* half_length) const;
     // Columns whose runner (probe widened by `reach`) may touch the box in this row.
     void column_span(const Row& row, const physics::Aabb& box, float reach, int& first, int& last) const;
@@ -175,6 +177,7 @@ private:
                     const physics::Box* level_box, int& first, int& last) const;
     void erode_floors(LaneGrid& grid);
     void rows_over(float near, float far, int& first, int& last) const;  // the rows a stretch covers
+    std::size_t rows_along(float near, float far) const;  // at most as many steps as a stretch covers
     template <class Key>
     static int bit_of(const std::vector<std::pair<const Key*, int>>& bits, const Key* key);  // 0: none
 
@@ -222,8 +225,10 @@ private:
     glm::vec3 row_runner_local_{0.0f};
 
     // Work space of ahead(), kept from one look to the next.
-    float d0_ = 0.0f;  // distance of the first row
-    std::vector<Row> rows_;
+    float d0_ = 0.0f;     // distance of the first row
+    int first_step_ = 0;  // and its whole steps along the path
+    int row_count_ = 0;
+    std::size_t row_offset_ = 0;  // in row_cache_
     std::vector<std::uint8_t> floor_;  // per cell: bit 0 floor now, bit 1 + n once switch n is pressed
     std::vector<std::uint8_t> spread_;  // erode_floors(): a row of floor_, floor now as floor under all
     std::vector<std::uint16_t> head_;   // and its cells' floor and promise bytes
