@@ -248,6 +248,7 @@ void TrackSight::scan(const Engine& engine) {
 void TrackSight::scan_piece(GameObject& piece, int index) {
     std::vector<Collider*> colliders;
     collect_colliders(piece, colliders);
+    const std::size_t first_seen = seen_.size();  // the piece's colliders, in order, from here on
     for (Collider* c : colliders) {
         float half = 0.0f;
         const float d = along_path(c->bounds(), &half);
@@ -263,33 +264,31 @@ void TrackSight::scan_piece(GameObject& piece, int index) {
     if (GameObject* bridge1 = piece.find_child("bridge1"); bridge1 && bridge1->active_in_hierarchy()) {
         const auto* colour = bridge1->get_component<BridgeColor>();
         if (!bridge1->compare_tag("Untagged") && colour && (colour->isBlue || colour->isRed)) {
-            add_switch(piece, *bridge1, Switch::ColourBridge, colour->isBlue ? "BlueButton" : "RedButton",
-                       nullptr);
+            add_switch(*bridge1, Switch::ColourBridge, colour->isBlue ? "BlueButton" : "RedButton", nullptr,
+                       colliders, first_seen);
         }
     }
     if (GameObject* bridge3 = piece.find_child("bridge3"); bridge3 && bridge3->active_in_hierarchy()) {
         GameObject* pivot = bridge3->child(1);
         if (pivot && pivot->child(0) && !pivot->child(0)->active_self()) {
-            add_switch(piece, *pivot->child(0), Switch::LeafBridge, "BlueButton", nullptr);
+            add_switch(*pivot->child(0), Switch::LeafBridge, "BlueButton", nullptr, colliders, first_seen);
         }
     }
     const std::pair<const char*, const char*> gates[] = {{"oven_gate", "RedGB"}, {"fridge_gate", "BlueGB"}};
     for (const auto& [name, button] : gates) {
         GameObject* gate = piece.find_child(name);
         if (gate && gate->child(0) && gate->child(0)->compare_tag("Hit")) {
-            add_switch(piece, *gate->child(0), Switch::Gate, button, gate);
+            add_switch(*gate->child(0), Switch::Gate, button, gate, colliders, first_seen);
         }
     }
 }
 
-void TrackSight::add_switch(GameObject& piece, GameObject& state, Switch::Kind kind, const char* button_tag,
-                            GameObject* gate) {
+void TrackSight::add_switch(GameObject& state, Switch::Kind kind, const char* button_tag, GameObject* gate,
+                            const std::vector<Collider*>& colliders, std::size_t first_seen) {
     Switch s;
     s.state = &state;
     s.kind = kind;
     s.gate = gate;
-    std::vector<Collider*> colliders;
-    collect_colliders(piece, colliders);
     float near = 1e30f, far = -1e30f;
     auto cover = [&](const physics::Aabb& box) {
         float half = 0.0f;
@@ -297,10 +296,13 @@ void TrackSight::add_switch(GameObject& piece, GameObject& state, Switch::Kind k
         near = std::min(near, d - half - kSlack);
         far = std::max(far, d + half + kSlack);
     };
-    for (Collider* c : colliders) {
+    for (std::size_t k = 0; k < colliders.size(); ++k) {
+        Collider* c = colliders[k];
         if (c->game_object().compare_tag(button_tag)) {
             s.buttons.emplace_back(c);
-            cover(c->bounds());
+            const Seen& seen = seen_[first_seen + k];  // where scan_piece() found it along the path
+            near = std::min(near, seen.near);
+            far = std::max(far, seen.far);
         }
     }
     if (s.buttons.empty()) return;  // nothing opens it

@@ -142,8 +142,9 @@ private:
 
     void scan(const Engine& engine);
     void scan_piece(GameObject& piece, int index);
-    void add_switch(GameObject& piece, GameObject& state, Switch::Kind kind, const char* button_tag,
-                    GameObject* gate);
+    // `colliders`: the piece's, whose places along the path are in seen_ from `first_seen` on.
+    void add_switch(GameObject& state, Switch::Kind kind, const char* button_tag, GameObject* gate,
+                    const std::vector<Collider*>& colliders, std::size_t first_seen);
     bool solved(const Switch& s) const;
     void read_probe();  // probe_a_, probe_b_, probe_radius_ from the runner found by the last look
     glm::quat platform_rotation(float distance) const;
