@@ -380,10 +380,14 @@ void TrackSight::column_span(const Row& row, const physics::Aabb& box, float rea
                     static_cast<int>(std::floor((hi - settings_.min_offset) / settings_.column_step)));
 }
 
-physics::Capsule TrackSight::probe(const Row& row, float offset, float reach) const {
-    const glm::vec3 at = row.base + row.side * offset;
-    return {at + row.rotation * probe_a_, at + row.rotation * probe_b_,
+TrackSight::RowProbe TrackSight::probe(const Row& row, float reach) const {
+    return {row.base, row.side, row.rotation * probe_a_, row.rotation * probe_b_,
             std::max(0.01f, probe_radius_ + reach + 0.5f * settings_.row_step)};
+}
+
+physics::Capsule TrackSight::RowProbe::at(float offset) const {
+    const glm::vec3 at = base + side * offset;
+    return {at + to_a, at + to_b, radius};
 }
 
 bool TrackSight::floor_below(glm::vec3 at, const physics::Shape& shape) const {
@@ -674,9 +678,8 @@ std::uint64_t TrackSight::touched_columns(Seen& seen, int i, const physics::Shap
         // are one interval. With a column abreast of the shape's centre inside it, its ends are found by
         // halving (between bounds the hint narrows, when it is near); else from the ends of the span
         // inwards.
-        auto touches = [&](int j) {
-            return probe_touches(probe(r, column_offset(j), reach), shape);
-        };
+        const RowProbe row_probe = probe(r, reach);
+        auto touches = [&](int j) { return probe_touches(row_probe.at(column_offset(j)), shape); };
         if (first > last) return std::uint64_t{0};
         const glm::vec3 centre = 0.5f * (box.min + box.max);
         const int mid = std::clamp(nearest_column(glm::dot(centre - r.base, r.side)), first, last);

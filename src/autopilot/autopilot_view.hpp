@@ -157,7 +157,13 @@ private:
     float along_path(const physics::Aabb& box, float* half_length) const;
     // Columns whose runner (probe widened by `reach`) may touch the box in this row.
     void column_span(const Row& row, const physics::Aabb& box, float reach, int& first, int& last) const;
-    physics::Capsule probe(const Row& row, float offset, float reach) const;
+    // The runner's probe in a row, widened by `reach`: turned with the row once, then put at any offset.
+    struct RowProbe {
+        glm::vec3 base, side, to_a, to_b;
+        float radius;
+        physics::Capsule at(float offset) const;
+    };
+    RowProbe probe(const Row& row, float reach) const;
     bool floor_below(glm::vec3 at, const physics::Shape& shape) const;
 
     // The steps of ahead(), in order: the rows of the stretch, the switches in reach, the floors the
