@@ -36,42 +36,36 @@ std::size_t LanePlanner::values_of(int row, int slot) const {
 void LanePlanner::choose_slots(const LaneGrid& grid, std::uint8_t pressed) {
     // A row can only be reached with `pressed` plus switches pressed in the rows before it.
     // Each cell is read here once: most rows are deadly in the same cells whatever is pressed, and those
-    // are marked now for every slot. A row met in the last plan at the same place along the track, cell
-    // for cell the same to the bit, keeps what was found in it then.
+    // are marked now for every slot. A row met in the last plans at the same place along the track, cell
+    // for cell the same to the bit, keeps what was found in it then: the tables hold each row at its place
+    // modulo their room, so a row kept stays where it is while the stretch moves on.
     const int rows = grid.rows();
     const int cols = columns_;
     const auto padded = static_cast<std::size_t>(cols + 2);
     const auto width = static_cast<std::size_t>(cols);
-    const int shift = grid.origin() - kept_origin_;
-    const bool can_keep = kept_columns_ == cols && shift >= 0;
-    // Rows move towards row 0 from plan to plan, so each is taken from further on before that is
-    // overwritten; the tables keep room for the last plan's rows until then.
-    const auto room = static_cast<std::size_t>(std::max(rows, kept_rows_));
+    if (kept_columns_ != cols || kept_room_ < rows) {  // room for a whole stretch, nothing kept yet
+        kept_columns_ = cols;
+        kept_room_ = std::max(kept_room_, rows);
+        const auto room = static_cast<std::size_t>(kept_room_);
+        kept_place_.assign(room, std::numeric_limits<int>::min());
+        row_triggers_.resize(room);
+        row_switched_.resize(room);
+        row_dead_.resize(room * padded);
+        row_reward_.resize(room * width);
+        kept_cells_.resize(room * width);
+    }
     row_reach_.resize(static_cast<std::size_t>(rows));
-    row_triggers_.resize(room);
-    row_switched_.resize(room);
-    row_dead_.resize(room * padded);  // every entry of the rows in use is written below
-    row_reward_.resize(room * width);
-    kept_cells_.resize(room * width);
+    row_kept_.resize(static_cast<std::size_t>(rows));
     int reach = pressed;
     for (int row = 0; row < rows; ++row) {
-        const auto at = static_cast<std::size_t>(row);
+        const int place = grid.origin() + row;
+        const auto at = static_cast<std::size_t>(((place % kept_room_) + kept_room_) % kept_room_);
+        row_kept_[static_cast<std::size_t>(row)] = at;
         const LaneCell* cells = &grid.at(row, 0);
         LaneCell* kept = &kept_cells_[at * width];
         int* dead = &row_dead_[at * padded + 1];
         float* reward = &row_reward_[at * width];
-        const int from = row + shift;
-        if (can_keep && from < kept_rows_ &&
-            std::memcmp(&kept_cells_[static_cast<std::size_t>(from) * width], cells, width * sizeof(LaneCell)) == 0) {
-            if (from != row) {
-                const auto f = static_cast<std::size_t>(from);
-                std::memcpy(kept, &kept_cells_[f * width], width * sizeof(LaneCell));
-                std::memcpy(dead - 1, &row_dead_[f * padded], padded * sizeof(int));
-                std::memcpy(reward, &row_reward_[f * width], width * sizeof(float));
-                row_triggers_[at] = row_triggers_[f];
-                row_switched_[at] = row_switched_[f];
-            }
-        } else {
+        if (kept_place_[at] != place || std::memcmp(kept, cells, width * sizeof(LaneCell)) != 0) {
             dead[-1] = dead[cols] = 0;  // nothing deadly past the edges
             int in_row = 0;
             int switched = 0;
@@ -85,13 +79,11 @@ void LanePlanner::choose_slots(const LaneGrid& grid, std::uint8_t pressed) {
             row_triggers_[at] = static_cast<unsigned char>(in_row & (kMasks - 1));
             row_switched_[at] = static_cast<unsigned char>(switched);
             std::memcpy(kept, cells, width * sizeof(LaneCell));
+            kept_place_[at] = place;
         }
-        row_reach_[at] = reach;
+        row_reach_[static_cast<std::size_t>(row)] = reach;
         reach |= row_triggers_[at];
     }
-    kept_origin_ = grid.origin();
-    kept_rows_ = rows;
-    kept_columns_ = cols;
     masks_.clear();
     for (int mask = 0; mask < kMasks; ++mask) {
         slot_of_[mask] = -1;
@@ -217,7 +209,8 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
     const std::size_t base = index(row, slot, 0);
     float* __restrict value = &value_[base];
     float* __restrict keep_clear = keep_clear_.data();
-    const float* __restrict reward = &row_reward_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols)];
+    const std::size_t kept = row_kept_[static_cast<std::size_t>(row)];
+    const float* __restrict reward = &row_reward_[kept * static_cast<std::size_t>(cols)];
     const LaneCell* cells = &grid.at(row, 0);
     const float dead_value = -settings.death_cost * static_cast<float>(rows - row);
     const int clear_rows = settings.clear_rows;
@@ -227,8 +220,8 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
     const bool last_row = row + 1 == rows;
 
     // Column c at dead[c + 1], nothing deadly past the edges: marked already unless switches matter here.
-    const int* __restrict dead = &row_dead_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols + 2)];
-    if (row_switched_[static_cast<std::size_t>(row)]) {
+    const int* __restrict dead = &row_dead_[kept * static_cast<std::size_t>(cols + 2)];
+    if (row_switched_[kept]) {
         int* __restrict own = dead_.data();
         for (int col = 0; col < cols; ++col) {
             const LaneCell& cell = cells[col];
@@ -262,7 +255,7 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
         // This row is now the nearest for the rows above it.
         dead_below[col] = deadly ? row : dead_below[col];
     }
-    if (!last_row && row_triggers_[static_cast<std::size_t>(row)]) {
+    if (!last_row && row_triggers_[kept]) {
         for (int col = 0; col < cols; ++col) {
             const int after = slot_of_[mask | (cells[col].triggers & (kMasks - 1))];
             if (after == slot || (row > 0 && dead[col + 1])) continue;
@@ -331,7 +324,7 @@ void LanePlanner::plan(const LaneGrid& grid, int start, std::uint8_t pressed,
     // rows, which are its own.
     int matter = 0;
     for (int row = rows - 1; row >= 0; --row) {
-        matter |= row_switched_[static_cast<std::size_t>(row)] & (kMasks - 1);
+        matter |= row_switched_[row_kept_[static_cast<std::size_t>(row)]] & (kMasks - 1);
         int* stands = &stands_for_[static_cast<std::size_t>(row) * masks_.size()];
         const int* below = row + 1 < rows ? stands + slots : nullptr;
         for (int slot = 0; slot < slots; ++slot) {
