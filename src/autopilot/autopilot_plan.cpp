@@ -65,7 +65,18 @@ void LanePlanner::choose_slots(const LaneGrid& grid, std::uint8_t pressed) {
         LaneCell* kept = &kept_cells_[at * width];
         int* dead = &row_dead_[at * padded + 1];
         float* reward = &row_reward_[at * width];
-        if (kept_place_[at] != place || std::memcmp(kept, cells, width * sizeof(LaneCell)) != 0) {
+        if (kept_place_[at] == place && std::memcmp(kept, cells, width * sizeof(LaneCell)) == 0) {
+            // kept from an earlier plan
+        } else if (row > 0 && std::memcmp(cells - width, cells, width * sizeof(LaneCell)) == 0) {
+            // The same cells as the row before (most of a plain stretch): the same tables.
+            const std::size_t before = row_kept_[static_cast<std::size_t>(row - 1)];
+            std::memcpy(dead - 1, &row_dead_[before * padded], padded * sizeof(int));
+            std::memcpy(reward, &row_reward_[before * width], width * sizeof(float));
+            row_triggers_[at] = row_triggers_[before];
+            row_switched_[at] = row_switched_[before];
+            std::memcpy(kept, cells, width * sizeof(LaneCell));
+            kept_place_[at] = place;
+        } else {
             dead[-1] = dead[cols] = 0;  // nothing deadly past the edges
             int in_row = 0;
             int switched = 0;

@@ -778,7 +778,14 @@ void TrackSight::erode_floors(LaneGrid& grid) {
         const auto k = static_cast<std::size_t>(((step % eroded_rows_) + eroded_rows_) % eroded_rows_);
         LaneCell* kept = &eroded_cells_[k * width];
         std::uint8_t* kept_floor = &eroded_floor_[k * width];
-        if (eroded_step_[k] != step || std::memcmp(kept_floor, row, width) != 0) {
+        if (eroded_step_[k] == step && std::memcmp(kept_floor, row, width) == 0) {
+            // kept from the last look
+        } else if (i > 0 && std::memcmp(row - width, row, width) == 0) {
+            // The row before has the same bytes (most of a plain stretch does): its cells are this one's.
+            std::memcpy(static_cast<void*>(kept), &grid.at(i - 1, 0), width * sizeof(LaneCell));
+            std::memcpy(kept_floor, row, width);
+            eroded_step_[k] = step;
+        } else {
             for (int j = 0; j < cols; ++j) {
                 const unsigned x = row[j];
                 spread[j + 1] = static_cast<std::uint8_t>(x | ((0u - (x & 1u)) & 0xfeu));
