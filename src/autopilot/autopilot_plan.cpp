@@ -330,10 +330,9 @@ void LanePlanner::plan(const LaneGrid& grid, int start, std::uint8_t pressed,
     next_dead_.assign(masks_.size() * cols, rows + settings.clear_rows + 1);
     // Two slots whose switches differ only in ones that nothing from a row on depends on have the same
     // values there, to the bit (with moves that cost nothing or more, best_move_at() finds what
-    // best_moves() does, in the same order): the
-    // slot of the switches that matter, pressed included, stands for both. Going up, more switches
-    // matter, and a slot that shared another's values starts on its own from that one's nearest deadly
-    // rows, which are its own.
+    // best_moves() does, in the same order): the slot of the switches that matter, pressed included,
+    // stands for both. Going up, more switches matter, and a slot that shared another's values starts on
+    // its own from that one's nearest deadly rows, which are its own.
     int matter = 0;
     for (int row = rows - 1; row >= 0; --row) {
         matter |= row_switched_[row_kept_[static_cast<std::size_t>(row)]] & (kMasks - 1);
