@@ -530,7 +530,7 @@ void TrackSight::mark_floor(const physics::Shape& shape, std::uint8_t bit, float
     rows_over(near, far, a, b);
     if (seen && seen->floors.empty()) seen->floors.reserve(rows_along(near, far));  // grown once
     for (int i = a; i <= b; ++i) {
-        const Row& r = row(i);
+        const Row& r = stretch_row(i);
         int first, last;
         if (seen) {
             // As with touched_columns(): a row at the same step and to the bit the same meets the same columns.
@@ -668,7 +668,7 @@ void TrackSight::mark_seen(Seen& seen, const SightWeights& weights, LaneGrid& gr
 
 std::uint64_t TrackSight::touched_columns(Seen& seen, int i, const physics::Shape& shape,
                                           const physics::Aabb& box, float widen, float reach) {
-    const Row& r = row(i);
+    const Row& r = stretch_row(i);
     // `hint_first`..`hint_last`: the columns the row before touched (first > last: none known). Its ends
     // are tried first: from row to row the ends move by a column or none.
     auto test = [&](int hint_first, int hint_last) {

@@ -153,7 +153,7 @@ private:
     // places rows (the path, the turns' rule, the runner's place on its platform) stays the same: they
     // become the stretch's rows.
     void cache_rows(int step, int count);
-    const Row& row(int i) const { return row_cache_[row_offset_ + static_cast<std::size_t>(i)]; }
+    const Row& stretch_row(int i) const { return row_cache_[row_offset_ + static_cast<std::size_t>(i)]; }
     float along_path(const physics::Aabb& box, float* half_length) const;
     // Columns whose runner (probe widened by `reach`) may touch the box in this row.
     void column_span(const Row& row, const physics::Aabb& box, float reach, int& first, int& last) const;
