@@ -109,15 +109,15 @@ private:
     int columns_ = 0;
     std::vector<int> masks_;  // per slot, its pressed switches
     int slot_of_[1 << LaneGrid::kMaxSwitches] = {};
-    std::vector<int> row_reach_;          // per row, the switches pressed or pressable before it
-    std::vector<std::size_t> row_kept_;   // and where the tables below hold it
+    std::vector<int> row_reach_;         // per row, the switches pressed or pressable before it
+    std::vector<std::size_t> row_kept_;  // and where the tables below hold it
     // Per row kept, at its place along the track modulo kept_room_:
     std::vector<unsigned char> row_triggers_;  // the switches its cells press
     std::vector<unsigned char> row_switched_;  // and the switches on which what is deadly there depends
-    std::vector<int> row_dead_;        // its deadly cells when that does not change (padded)
-    std::vector<float> row_reward_;    // its cells' rewards
-    std::vector<LaneCell> kept_cells_;  // the cells they were found from
-    std::vector<int> kept_place_;       // and the place (none: the smallest int)
+    std::vector<int> row_dead_;                // its deadly cells when that does not change (padded)
+    std::vector<float> row_reward_;            // its cells' rewards
+    std::vector<LaneCell> kept_cells_;         // the cells they were found from
+    std::vector<int> kept_place_;              // and the place (none: the smallest int)
     int kept_room_ = 0;
     int kept_columns_ = -1;
     std::vector<float> value_;
