@@ -28,44 +28,54 @@ std::size_t LanePlanner::index(int row, int slot, int col) const {
            static_cast<std::size_t>(col);
 }
 
+std::size_t LanePlanner::values_of(int row, int slot) const {
+    const std::size_t at = static_cast<std::size_t>(row) * masks_.size() + static_cast<std::size_t>(slot);
+    return index(row, stands_for_[at], 0);
+}
+
 void LanePlanner::choose_slots(const LaneGrid& grid, std::uint8_t pressed) {
     // A row can only be reached with `pressed` plus switches pressed in the rows before it.
     // Each cell is read here once: most rows are deadly in the same cells whatever is pressed, and those
-    // are marked now for every slot. A row met in the last plan at the same place along the track, cell
-    // for cell the same to the bit, keeps what was found in it then.
+    // are marked now for every slot. A row met in the last plans at the same place along the track, cell
+    // for cell the same to the bit, keeps what was found in it then: the tables hold each row at its place
+    // modulo their room, so a row kept stays where it is while the stretch moves on.
     const int rows = grid.rows();
     const int cols = columns_;
     const auto padded = static_cast<std::size_t>(cols + 2);
     const auto width = static_cast<std::size_t>(cols);
-    const int shift = grid.origin() - kept_origin_;
-    const bool can_keep = kept_columns_ == cols && shift >= 0;
-    // Rows move towards row 0 from plan to plan, so each is taken from further on before that is
-    // overwritten; the tables keep room for the last plan's rows until then.
-    const auto room = static_cast<std::size_t>(std::max(rows, kept_rows_));
+    if (kept_columns_ != cols || kept_room_ < rows) {  // room for a whole stretch, nothing kept yet
+        kept_columns_ = cols;
+        kept_room_ = std::max(kept_room_, rows);
+        const auto room = static_cast<std::size_t>(kept_room_);
+        kept_place_.assign(room, std::numeric_limits<int>::min());
+        row_triggers_.resize(room);
+        row_switched_.resize(room);
+        row_dead_.resize(room * padded);
+        row_reward_.resize(room * width);
+        kept_cells_.resize(room * width);
+    }
     row_reach_.resize(static_cast<std::size_t>(rows));
-    row_triggers_.resize(room);
-    row_switched_.resize(room);
-    row_dead_.resize(room * padded);  // every entry of the rows in use is written below
-    row_reward_.resize(room * width);
-    kept_cells_.resize(room * width);
+    row_kept_.resize(static_cast<std::size_t>(rows));
     int reach = pressed;
     for (int row = 0; row < rows; ++row) {
-        const auto at = static_cast<std::size_t>(row);
+        const int place = grid.origin() + row;
+        const auto at = static_cast<std::size_t>(((place % kept_room_) + kept_room_) % kept_room_);
+        row_kept_[static_cast<std::size_t>(row)] = at;
         const LaneCell* cells = &grid.at(row, 0);
         LaneCell* kept = &kept_cells_[at * width];
         int* dead = &row_dead_[at * padded + 1];
         float* reward = &row_reward_[at * width];
-        const int from = row + shift;
-        if (can_keep && from < kept_rows_ &&
-            std::memcmp(&kept_cells_[static_cast<std::size_t>(from) * width], cells, width * sizeof(LaneCell)) == 0) {
-            if (from != row) {
-                const auto f = static_cast<std::size_t>(from);
-                std::memcpy(kept, &kept_cells_[f * width], width * sizeof(LaneCell));
-                std::memcpy(dead - 1, &row_dead_[f * padded], padded * sizeof(int));
-                std::memcpy(reward, &row_reward_[f * width], width * sizeof(float));
-                row_triggers_[at] = row_triggers_[f];
-                row_switched_[at] = row_switched_[f];
-            }
+        if (kept_place_[at] == place && std::memcmp(kept, cells, width * sizeof(LaneCell)) == 0) {
+            // kept from an earlier plan
+        } else if (row > 0 && std::memcmp(cells - width, cells, width * sizeof(LaneCell)) == 0) {
+            // The same cells as the row before (most of a plain stretch): the same tables.
+            const std::size_t before = row_kept_[static_cast<std::size_t>(row - 1)];
+            std::memcpy(dead - 1, &row_dead_[before * padded], padded * sizeof(int));
+            std::memcpy(reward, &row_reward_[before * width], width * sizeof(float));
+            row_triggers_[at] = row_triggers_[before];
+            row_switched_[at] = row_switched_[before];
+            std::memcpy(kept, cells, width * sizeof(LaneCell));
+            kept_place_[at] = place;
         } else {
             dead[-1] = dead[cols] = 0;  // nothing deadly past the edges
             int in_row = 0;
@@ -78,15 +88,13 @@ void LanePlanner::choose_slots(const LaneGrid& grid, std::uint8_t pressed) {
                 reward[col] = cell.reward;
             }
             row_triggers_[at] = static_cast<unsigned char>(in_row & (kMasks - 1));
-            row_switched_[at] = switched != 0;
+            row_switched_[at] = static_cast<unsigned char>(switched);
             std::memcpy(kept, cells, width * sizeof(LaneCell));
+            kept_place_[at] = place;
         }
-        row_reach_[at] = reach;
+        row_reach_[static_cast<std::size_t>(row)] = reach;
         reach |= row_triggers_[at];
     }
-    kept_origin_ = grid.origin();
-    kept_rows_ = rows;
-    kept_columns_ = cols;
     masks_.clear();
     for (int mask = 0; mask < kMasks; ++mask) {
         slot_of_[mask] = -1;
@@ -212,7 +220,8 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
     const std::size_t base = index(row, slot, 0);
     float* __restrict value = &value_[base];
     float* __restrict keep_clear = keep_clear_.data();
-    const float* __restrict reward = &row_reward_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols)];
+    const std::size_t kept = row_kept_[static_cast<std::size_t>(row)];
+    const float* __restrict reward = &row_reward_[kept * static_cast<std::size_t>(cols)];
     const LaneCell* cells = &grid.at(row, 0);
     const float dead_value = -settings.death_cost * static_cast<float>(rows - row);
     const int clear_rows = settings.clear_rows;
@@ -222,8 +231,8 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
     const bool last_row = row + 1 == rows;
 
     // Column c at dead[c + 1], nothing deadly past the edges: marked already unless switches matter here.
-    const int* __restrict dead = &row_dead_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols + 2)];
-    if (row_switched_[static_cast<std::size_t>(row)]) {
+    const int* __restrict dead = &row_dead_[kept * static_cast<std::size_t>(cols + 2)];
+    if (row_switched_[kept]) {
         int* __restrict own = dead_.data();
         for (int col = 0; col < cols; ++col) {
             const LaneCell& cell = cells[col];
@@ -238,7 +247,7 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
     if (last_row) {
         move_value_.assign(static_cast<std::size_t>(cols), 0.0f);
     } else {
-        best_moves(&value_[index(row + 1, slot, 0)], settings);
+        best_moves(&value_[values_of(row + 1, slot)], settings);
     }
     const float* __restrict move_value = move_value_.data();
     // Products rather than choices where the types differ, so the loops vectorise.
@@ -257,13 +266,13 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
         // This row is now the nearest for the rows above it.
         dead_below[col] = deadly ? row : dead_below[col];
     }
-    if (!last_row && row_triggers_[static_cast<std::size_t>(row)]) {
+    if (!last_row && row_triggers_[kept]) {
         for (int col = 0; col < cols; ++col) {
             const int after = slot_of_[mask | (cells[col].triggers & (kMasks - 1))];
             if (after == slot || (row > 0 && dead[col + 1])) continue;
             float best;
             int to;
-            best_move_at(&value_[index(row + 1, after, 0)], col, settings, best, to);
+            best_move_at(&value_[values_of(row + 1, after)], col, settings, best, to);
             value[col] = reward[col] - keep_clear[col] + best;
         }
     }
@@ -277,7 +286,7 @@ void LanePlanner::trace(const LaneGrid& grid, int start, std::uint8_t pressed,
     int col = start;
     int mask = pressed;
     bool alive = true;
-    plan.score = value_[index(0, slot_of_[mask], col)];
+    plan.score = value_[values_of(0, slot_of_[mask]) + static_cast<std::size_t>(col)];
     plan.safe_rows = 0;
     for (int row = 0; row < rows; ++row) {
         plan.columns.push_back(col);
@@ -289,7 +298,7 @@ void LanePlanner::trace(const LaneGrid& grid, int start, std::uint8_t pressed,
         if (dead || row + 1 == rows) continue;
         float best;
         int to;
-        best_move_at(&value_[index(row + 1, slot_of_[mask], 0)], col, settings, best, to);
+        best_move_at(&value_[values_of(row + 1, slot_of_[mask])], col, settings, best, to);
         col = to;
     }
 }
@@ -309,17 +318,36 @@ void LanePlanner::plan(const LaneGrid& grid, int start, std::uint8_t pressed,
     // slot; value[row][slot][col] is the best score from that cell on (the cell included). Filled from
     // the last row back, each row only for the slots it can be reached with.
     choose_slots(grid, pressed);
+    const auto slots = static_cast<int>(masks_.size());
     const std::size_t size =
         static_cast<std::size_t>(rows) * masks_.size() * static_cast<std::size_t>(columns_);
-    value_.resize(size);
+    if (value_.size() < size) value_.resize(size);  // never shrunk: growing again would clear it
+    stands_for_.resize(static_cast<std::size_t>(rows) * masks_.size());
     const auto cols = static_cast<std::size_t>(columns_);
     dead_.resize(cols + 2);
     keep_clear_.resize(cols);
     // The nearest deadly row below the one being filled, per slot and column (far away: none).
     next_dead_.assign(masks_.size() * cols, rows + settings.clear_rows + 1);
+    // Two slots whose switches differ only in ones that nothing from a row on depends on have the same
+    // values there, to the bit (with moves that cost nothing or more, best_move_at() finds what
+    // best_moves() does, in the same order): the slot of the switches that matter, pressed included,
+    // stands for both. Going up, more switches matter, and a slot that shared another's values starts on
+    // its own from that one's nearest deadly rows, which are its own.
+    int matter = 0;
     for (int row = rows - 1; row >= 0; --row) {
-        for (int slot = 0; slot < static_cast<int>(masks_.size()); ++slot) {
-            if (in_reach(row, slot)) fill_row(grid, row, slot, settings);
+        matter |= row_switched_[row_kept_[static_cast<std::size_t>(row)]] & (kMasks - 1);
+        int* stands = &stands_for_[static_cast<std::size_t>(row) * masks_.size()];
+        const int* below = row + 1 < rows ? stands + slots : nullptr;
+        for (int slot = 0; slot < slots; ++slot) {
+            if (!in_reach(row, slot)) continue;  // and then not in reach above either
+            stands[slot] = slot_of_[masks_[static_cast<std::size_t>(slot)] & (matter | pressed)];
+            if (below && stands[slot] == slot && below[slot] != slot) {
+                std::memcpy(&next_dead_[static_cast<std::size_t>(slot) * cols],
+                            &next_dead_[static_cast<std::size_t>(below[slot]) * cols], cols * sizeof(int));
+            }
+        }
+        for (int slot = 0; slot < slots; ++slot) {
+            if (in_reach(row, slot) && stands[slot] == slot) fill_row(grid, row, slot, settings);
         }
     }
     out.columns.reserve(static_cast<std::size_t>(rows));

@@ -102,22 +102,28 @@ private:
                LanePlan& plan) const;
 
     std::size_t index(int row, int slot, int col) const;
+    // Where the values of a slot's row are: the row of the slot standing for it there.
+    std::size_t values_of(int row, int slot) const;
     bool in_reach(int row, int slot) const;  // the slot's switches can all be pressed before the row
 
     int columns_ = 0;
     std::vector<int> masks_;  // per slot, its pressed switches
     int slot_of_[1 << LaneGrid::kMaxSwitches] = {};
-    std::vector<int> row_reach_;        // per row, the switches pressed or pressable before it
-    std::vector<unsigned char> row_triggers_;  // per row, the switches its cells press
-    std::vector<unsigned char> row_switched_;  // and whether what is pressed changes what is deadly
-    std::vector<int> row_dead_;        // per row, its deadly cells when that does not change (padded)
-    std::vector<float> row_reward_;    // per row, its cells' rewards
-    // The last plan's cells, the rows the tables above were found from, and where they stood.
-    std::vector<LaneCell> kept_cells_;
-    int kept_origin_ = 0;
-    int kept_rows_ = 0;
+    std::vector<int> row_reach_;         // per row, the switches pressed or pressable before it
+    std::vector<std::size_t> row_kept_;  // and where the tables below hold it
+    // Per row kept, at its place along the track modulo kept_room_:
+    std::vector<unsigned char> row_triggers_;  // the switches its cells press
+    std::vector<unsigned char> row_switched_;  // and the switches on which what is deadly there depends
+    std::vector<int> row_dead_;                // its deadly cells when that does not change (padded)
+    std::vector<float> row_reward_;            // its cells' rewards
+    std::vector<LaneCell> kept_cells_;         // the cells they were found from
+    std::vector<int> kept_place_;              // and the place (none: the smallest int)
+    int kept_room_ = 0;
     int kept_columns_ = -1;
     std::vector<float> value_;
+    // Per row and slot, the slot whose values it shares: slots whose switches differ only in ones that no
+    // row from there on depends on score the same, so only the first of them is filled.
+    std::vector<int> stands_for_;
     std::vector<int> next_dead_;
     // fill_row(): per column of the row being filled, whether it is deadly (where switches matter, padded)
     // and what keeping clear costs.

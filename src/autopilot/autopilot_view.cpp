@@ -248,6 +248,7 @@ void TrackSight::scan(const Engine& engine) {
 void TrackSight::scan_piece(GameObject& piece, int index) {
     std::vector<Collider*> colliders;
     collect_colliders(piece, colliders);
+    const std::size_t first_seen = seen_.size();  // the piece's colliders, in order, from here on
     for (Collider* c : colliders) {
         float half = 0.0f;
         const float d = along_path(c->bounds(), &half);
@@ -263,33 +264,31 @@ void TrackSight::scan_piece(GameObject& piece, int index) {
     if (GameObject* bridge1 = piece.find_child("bridge1"); bridge1 && bridge1->active_in_hierarchy()) {
         const auto* colour = bridge1->get_component<BridgeColor>();
         if (!bridge1->compare_tag("Untagged") && colour && (colour->isBlue || colour->isRed)) {
-            add_switch(piece, *bridge1, Switch::ColourBridge, colour->isBlue ? "BlueButton" : "RedButton",
-                       nullptr);
+            add_switch(*bridge1, Switch::ColourBridge, colour->isBlue ? "BlueButton" : "RedButton", nullptr,
+                       colliders, first_seen);
         }
     }
     if (GameObject* bridge3 = piece.find_child("bridge3"); bridge3 && bridge3->active_in_hierarchy()) {
         GameObject* pivot = bridge3->child(1);
         if (pivot && pivot->child(0) && !pivot->child(0)->active_self()) {
-            add_switch(piece, *pivot->child(0), Switch::LeafBridge, "BlueButton", nullptr);
+            add_switch(*pivot->child(0), Switch::LeafBridge, "BlueButton", nullptr, colliders, first_seen);
         }
     }
     const std::pair<const char*, const char*> gates[] = {{"oven_gate", "RedGB"}, {"fridge_gate", "BlueGB"}};
     for (const auto& [name, button] : gates) {
         GameObject* gate = piece.find_child(name);
         if (gate && gate->child(0) && gate->child(0)->compare_tag("Hit")) {
-            add_switch(piece, *gate->child(0), Switch::Gate, button, gate);
+            add_switch(*gate->child(0), Switch::Gate, button, gate, colliders, first_seen);
         }
     }
 }
 
-void TrackSight::add_switch(GameObject& piece, GameObject& state, Switch::Kind kind, const char* button_tag,
-                            GameObject* gate) {
+void TrackSight::add_switch(GameObject& state, Switch::Kind kind, const char* button_tag, GameObject* gate,
+                            const std::vector<Collider*>& colliders, std::size_t first_seen) {
     Switch s;
     s.state = &state;
     s.kind = kind;
     s.gate = gate;
-    std::vector<Collider*> colliders;
-    collect_colliders(piece, colliders);
     float near = 1e30f, far = -1e30f;
     auto cover = [&](const physics::Aabb& box) {
         float half = 0.0f;
@@ -297,10 +296,13 @@ void TrackSight::add_switch(GameObject& piece, GameObject& state, Switch::Kind k
         near = std::min(near, d - half - kSlack);
         far = std::max(far, d + half + kSlack);
     };
-    for (Collider* c : colliders) {
+    for (std::size_t k = 0; k < colliders.size(); ++k) {
+        Collider* c = colliders[k];
         if (c->game_object().compare_tag(button_tag)) {
             s.buttons.emplace_back(c);
-            cover(c->bounds());
+            const Seen& seen = seen_[first_seen + k];  // where scan_piece() found it along the path
+            near = std::min(near, seen.near);
+            far = std::max(far, seen.far);
         }
     }
     if (s.buttons.empty()) return;  // nothing opens it
@@ -378,10 +380,14 @@ void TrackSight::column_span(const Row& row, const physics::Aabb& box, float rea
                     static_cast<int>(std::floor((hi - settings_.min_offset) / settings_.column_step)));
 }
 
-physics::Capsule TrackSight::probe(const Row& row, float offset, float reach) const {
-    const glm::vec3 at = row.base + row.side * offset;
-    return {at + row.rotation * probe_a_, at + row.rotation * probe_b_,
+TrackSight::RowProbe TrackSight::probe(const Row& row, float reach) const {
+    return {row.base, row.side, row.rotation * probe_a_, row.rotation * probe_b_,
             std::max(0.01f, probe_radius_ + reach + 0.5f * settings_.row_step)};
+}
+
+physics::Capsule TrackSight::RowProbe::at(float offset) const {
+    const glm::vec3 at = base + side * offset;
+    return {at + to_a, at + to_b, radius};
 }
 
 bool TrackSight::floor_below(glm::vec3 at, const physics::Shape& shape) const {
@@ -400,8 +406,8 @@ void TrackSight::ahead(const SightWeights& weights, Ahead& out) {
     read_probe();
     place_rows(out);
     number_switches(out);
-    floor_.assign(rows_.size() * static_cast<std::size_t>(columns_), 0);
-    const float d_end = d0_ + static_cast<float>(rows_.size() - 1) * settings_.row_step;
+    floor_.assign(static_cast<std::size_t>(row_count_) * static_cast<std::size_t>(columns_), 0);
+    const float d_end = d0_ + static_cast<float>(row_count_ - 1) * settings_.row_step;
     // Floors first: erode_floors() then writes every cell whole, and the rest is added onto that.
     std::size_t in_reach = 0;
     for (Seen& seen : seen_) {
@@ -440,16 +446,18 @@ void TrackSight::place_rows(Ahead& out) {
     // Rows stand at whole steps along the path, so every look sees the same cells, to the bit.
     const int first = static_cast<int>(std::floor(runner_distance_ / step));
     d0_ = static_cast<float>(first) * step;
+    first_step_ = first;
     out.first_distance = d0_;
     const float room = std::max(0.0f, path_->length() - d0_);
     const int rows = 1 + static_cast<int>(std::min(settings_.horizon, room) / step);
     out.grid.reshape(rows, columns_);  // erode_floors() writes every cell
     out.grid.set_origin(first);
-    rows_.resize(static_cast<std::size_t>(rows));
-    for (int i = 0; i < rows; ++i) rows_[static_cast<std::size_t>(i)] = row_at_step(first + i);
+    cache_rows(first, rows);
+    row_offset_ = static_cast<std::size_t>(first - row_first_step_);
+    row_count_ = rows;
 }
 
-const TrackSight::Row& TrackSight::row_at_step(int step) {
+void TrackSight::cache_rows(int step, int count) {
     if (row_path_ != path_.get() || row_end_of_path_ != end_of_path_ || row_can_rotate_ != can_rotate_ ||
         row_runner_local_ != runner_local_ || step < row_first_step_) {
         row_cache_.clear();
@@ -459,23 +467,28 @@ const TrackSight::Row& TrackSight::row_at_step(int step) {
         row_runner_local_ = runner_local_;
     }
     if (row_cache_.empty()) row_first_step_ = step;
-    const auto at = static_cast<std::size_t>(step - row_first_step_);
-    while (row_cache_.size() <= at) {
+    const auto end = static_cast<std::size_t>(step - row_first_step_ + count);
+    while (row_cache_.size() < end) {
         const int next = row_first_step_ + static_cast<int>(row_cache_.size());
         row_cache_.push_back(row_at(static_cast<float>(next) * settings_.row_step));
     }
-    return row_cache_[at];
+}
+
+std::size_t TrackSight::rows_along(float near, float far) const {
+    float span = std::min(far - near, path_length());
+    if (!(span > 0.0f)) span = 0.0f;
+    return static_cast<std::size_t>(span / settings_.row_step) + 2;
 }
 
 void TrackSight::rows_over(float near, float far, int& a, int& b) const {
     const float step = settings_.row_step;
     a = std::max(0, static_cast<int>(std::ceil((near - d0_) / step)));
-    b = std::min(static_cast<int>(rows_.size()) - 1, static_cast<int>(std::floor((far - d0_) / step)));
+    b = std::min(row_count_ - 1, static_cast<int>(std::floor((far - d0_) / step)));
 }
 
 void TrackSight::number_switches(Ahead& out) {
     // Switches in reach get this stretch's bits, nearest first; solved ones count as pressed.
-    const float d_end = d0_ + static_cast<float>(rows_.size() - 1) * settings_.row_step;
+    const float d_end = d0_ + static_cast<float>(row_count_ - 1) * settings_.row_step;
     bits_.clear();
     gate_bits_.clear();
     button_bits_.clear();
@@ -515,12 +528,13 @@ void TrackSight::mark_floor(const physics::Shape& shape, std::uint8_t bit, float
     }
     int a, b;
     rows_over(near, far, a, b);
+    if (seen && seen->floors.empty()) seen->floors.reserve(rows_along(near, far));  // grown once
     for (int i = a; i <= b; ++i) {
-        const Row& r = rows_[static_cast<std::size_t>(i)];
+        const Row& r = stretch_row(i);
         int first, last;
         if (seen) {
             // As with touched_columns(): a row at the same step and to the bit the same meets the same columns.
-            const int step = static_cast<int>(std::lround(r.distance / settings_.row_step));
+            const int step = first_step_ + i;
             Seen::FloorSpan& span = kept_at_step(seen->floors, seen->floor_first, step);
             if (!span.known || std::memcmp(&span.row, &r, sizeof r) != 0) {
                 span.row = r;
@@ -619,7 +633,7 @@ void TrackSight::mark_seen(Seen& seen, const SightWeights& weights, LaneGrid& gr
     rows_over(seen.near, seen.far, a, b);
     if (kind == Reward && !per_row) {
         a = b = static_cast<int>(std::lround((seen.centre - d0_) / step));
-        if (a < 0 || a >= static_cast<int>(rows_.size())) return;
+        if (a < 0 || a >= row_count_) return;
     }
     const float widen = probe_radius_ + std::max(0.0f, reach) + 0.5f * step +
                         std::max(glm::length(probe_a_), glm::length(probe_b_));
@@ -633,6 +647,7 @@ void TrackSight::mark_seen(Seen& seen, const SightWeights& weights, LaneGrid& gr
         std::memcpy(seen.touch_probe, probe_now, sizeof probe_now);
         seen.touches.clear();
     }
+    if (seen.touches.empty() && a < b) seen.touches.reserve(rows_along(seen.near, seen.far));  // grown once
     for (int i = a; i <= b; ++i) {
         std::uint64_t columns = touched_columns(seen, i, shape, box, widen, reach);
         for (; columns != 0; columns &= columns - 1) {
@@ -653,7 +668,7 @@ void TrackSight::mark_seen(Seen& seen, const SightWeights& weights, LaneGrid& gr
 
 std::uint64_t TrackSight::touched_columns(Seen& seen, int i, const physics::Shape& shape,
                                           const physics::Aabb& box, float widen, float reach) {
-    const Row& r = rows_[static_cast<std::size_t>(i)];
+    const Row& r = stretch_row(i);
     // `hint_first`..`hint_last`: the columns the row before touched (first > last: none known). Its ends
     // are tried first: from row to row the ends move by a column or none.
     auto test = [&](int hint_first, int hint_last) {
@@ -663,9 +678,8 @@ std::uint64_t TrackSight::touched_columns(Seen& seen, int i, const physics::Shap
         // are one interval. With a column abreast of the shape's centre inside it, its ends are found by
         // halving (between bounds the hint narrows, when it is near); else from the ends of the span
         // inwards.
-        auto touches = [&](int j) {
-            return probe_touches(probe(r, column_offset(j), reach), shape);
-        };
+        const RowProbe row_probe = probe(r, reach);
+        auto touches = [&](int j) { return probe_touches(row_probe.at(column_offset(j)), shape); };
         if (first > last) return std::uint64_t{0};
         const glm::vec3 centre = 0.5f * (box.min + box.max);
         const int mid = std::clamp(nearest_column(glm::dot(centre - r.base, r.side)), first, last);
@@ -711,7 +725,7 @@ std::uint64_t TrackSight::touched_columns(Seen& seen, int i, const physics::Shap
     if (columns_ > 64) return test(0, -1);
     // Rows stand at whole steps, so a row seen before comes back at the same step (and, nearly always, the
     // same bits: those are compared, so a row that differs is tested afresh).
-    const int step = static_cast<int>(std::lround(r.distance / settings_.row_step));
+    const int step = first_step_ + i;
     RowTouch& touch = kept_at_step(seen.touches, seen.touch_first, step);
     if (!touch.known || std::memcmp(&touch.row, &r, sizeof r) != 0) {
         int hint_first = 0, hint_last = -1;
@@ -743,18 +757,16 @@ void TrackSight::erode_floors(LaneGrid& grid) {
     // then: with floor now counting as floor under every switch, that is one AND of the three bytes.
     // The bytes are worked out for a whole row first (plain loops over bytes, which vectorise), then
     // written into the cells, each whole: this is what clears the grid for the rest of the look.
-    // A row's cells follow from its floor bytes and the switches in reach alone, so a row met at the
-    // last look at the same step with the same of both is copied from then.
+    // A row's cells follow from its floor bytes alone, so a row met at the last look at the same step with
+    // the same bytes is copied from then.
     const int cols = columns_;
     const int rows = grid.rows();
     const auto width = static_cast<std::size_t>(cols);
-    const auto promised = static_cast<std::uint8_t>((1u << bits_.size()) - 1u);
     if (eroded_rows_ < rows) {  // room for every row of a stretch, each at its step modulo the room
         eroded_rows_ = rows;
         eroded_cells_.assign(static_cast<std::size_t>(rows) * width, LaneCell{});
         eroded_floor_.assign(static_cast<std::size_t>(rows) * width, 0);
         eroded_step_.assign(static_cast<std::size_t>(rows), std::numeric_limits<int>::min());
-        eroded_promised_.assign(static_cast<std::size_t>(rows), 0);
     }
     spread_.resize(width + 2);
     head_.resize(width);
@@ -766,7 +778,14 @@ void TrackSight::erode_floors(LaneGrid& grid) {
         const auto k = static_cast<std::size_t>(((step % eroded_rows_) + eroded_rows_) % eroded_rows_);
         LaneCell* kept = &eroded_cells_[k * width];
         std::uint8_t* kept_floor = &eroded_floor_[k * width];
-        if (eroded_step_[k] != step || eroded_promised_[k] != promised || std::memcmp(kept_floor, row, width) != 0) {
+        if (eroded_step_[k] == step && std::memcmp(kept_floor, row, width) == 0) {
+            // kept from the last look
+        } else if (i > 0 && std::memcmp(row - width, row, width) == 0) {
+            // The row before has the same bytes (most of a plain stretch does): its cells are this one's.
+            std::memcpy(static_cast<void*>(kept), &grid.at(i - 1, 0), width * sizeof(LaneCell));
+            std::memcpy(kept_floor, row, width);
+            eroded_step_[k] = step;
+        } else {
             for (int j = 0; j < cols; ++j) {
                 const unsigned x = row[j];
                 spread[j + 1] = static_cast<std::uint8_t>(x | ((0u - (x & 1u)) & 0xfeu));
@@ -776,7 +795,9 @@ void TrackSight::erode_floors(LaneGrid& grid) {
             for (int j = 0; j < cols; ++j) {
                 const unsigned b = spread[j] & spread[j + 1] & spread[j + 2];
                 const unsigned floor = b & 1u;
-                const unsigned promise = (b >> 1) & promised & (floor - 1u);  // none where there is floor now
+                // None where there is floor now; elsewhere one of the three bytes was not spread, so the
+                // AND holds only switches in reach.
+                const unsigned promise = (b >> 1) & (floor - 1u);
                 head[j] = static_cast<std::uint16_t>(floor | (promise << 8));
             }
             // Two cells are 24 bytes: the first's eight (floor and promise from head[], hazard, guarded,
@@ -795,7 +816,6 @@ void TrackSight::erode_floors(LaneGrid& grid) {
             }
             std::memcpy(kept_floor, row, width);
             eroded_step_[k] = step;
-            eroded_promised_[k] = promised;
         }
         std::memcpy(static_cast<void*>(&grid.at(i, 0)), kept, width * sizeof(LaneCell));
     }

@@ -142,19 +142,28 @@ private:
 
     void scan(const Engine& engine);
     void scan_piece(GameObject& piece, int index);
-    void add_switch(GameObject& piece, GameObject& state, Switch::Kind kind, const char* button_tag,
-                    GameObject* gate);
+    // `colliders`: the piece's, whose places along the path are in seen_ from `first_seen` on.
+    void add_switch(GameObject& state, Switch::Kind kind, const char* button_tag, GameObject* gate,
+                    const std::vector<Collider*>& colliders, std::size_t first_seen);
     bool solved(const Switch& s) const;
     void read_probe();  // probe_a_, probe_b_, probe_radius_ from the runner found by the last look
     glm::quat platform_rotation(float distance) const;
     Row row_at(float distance) const;
-    // The row at `step` whole row steps along the path, kept from look to look while what places rows
-    // (the path, the turns' rule, the runner's place on its platform) stays the same.
-    const Row& row_at_step(int step);
+    // The rows at `count` whole row steps along the path from `step` on, kept from look to look while what
+    // places rows (the path, the turns' rule, the runner's place on its platform) stays the same: they
+    // become the stretch's rows.
+    void cache_rows(int step, int count);
+    const Row& stretch_row(int i) const { return row_cache_[row_offset_ + static_cast<std::size_t>(i)]; }
     float along_path(const physics::Aabb& box, float* half_length) const;
     // Columns whose runner (probe widened by `reach`) may touch the box in this row.
     void column_span(const Row& row, const physics::Aabb& box, float reach, int& first, int& last) const;
-    physics::Capsule probe(const Row& row, float offset, float reach) const;
+    // The runner's probe in a row, widened by `reach`: turned with the row once, then put at any offset.
+    struct RowProbe {
+        glm::vec3 base, side, to_a, to_b;
+        float radius;
+        physics::Capsule at(float offset) const;
+    };
+    RowProbe probe(const Row& row, float reach) const;
     bool floor_below(glm::vec3 at, const physics::Shape& shape) const;
 
     // The steps of ahead(), in order: the rows of the stretch, the switches in reach, the floors the
@@ -175,6 +184,7 @@ private:
                     const physics::Box* level_box, int& first, int& last) const;
     void erode_floors(LaneGrid& grid);
     void rows_over(float near, float far, int& first, int& last) const;  // the rows a stretch covers
+    std::size_t rows_along(float near, float far) const;  // at most as many steps as a stretch covers
     template <class Key>
     static int bit_of(const std::vector<std::pair<const Key*, int>>& bits, const Key* key);  // 0: none
 
@@ -222,17 +232,18 @@ private:
     glm::vec3 row_runner_local_{0.0f};
 
     // Work space of ahead(), kept from one look to the next.
-    float d0_ = 0.0f;  // distance of the first row
-    std::vector<Row> rows_;
+    float d0_ = 0.0f;     // distance of the first row
+    int first_step_ = 0;  // and its whole steps along the path
+    int row_count_ = 0;
+    std::size_t row_offset_ = 0;  // in row_cache_
     std::vector<std::uint8_t> floor_;  // per cell: bit 0 floor now, bit 1 + n once switch n is pressed
     std::vector<std::uint8_t> spread_;  // erode_floors(): a row of floor_, floor now as floor under all
     std::vector<std::uint16_t> head_;   // and its cells' floor and promise bytes
-    // And the rows it made, by step modulo eroded_rows_, with the floor bytes and switches they came from.
+    // And the rows it made, by step modulo eroded_rows_, with the floor bytes they came from.
     int eroded_rows_ = 0;
     std::vector<LaneCell> eroded_cells_;
     std::vector<std::uint8_t> eroded_floor_;
     std::vector<int> eroded_step_;
-    std::vector<std::uint8_t> eroded_promised_;
     std::vector<Switch*> bits_;  // the stretch's switches, by bit
     std::vector<std::pair<const GameObject*, int>> gate_bits_;  // a gate's "Hit" child, its bit
     std::vector<std::pair<const Collider*, int>> button_bits_;  // a button's collider, its bit
