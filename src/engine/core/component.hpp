@@ -76,6 +76,7 @@ private:
     bool start_queued_ = false;
     bool destroy_pending_ = false;
     bool dying_ = false;  // being removed right now
+    bool retired_ = false;  // destroyed with its tree in a sweep that has not yet freed it
     mutable int order_ = 0;
     mutable bool order_known_ = false;
     bool no_update_ = false;

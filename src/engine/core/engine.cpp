@@ -24,8 +24,7 @@ Engine::Engine(EngineConfig config) : random_(config.seed) {
 
 Engine::~Engine() {
     for_each_service([&](EngineService& s) { s.before_scene_unload(); });
-    auto roots = root_list_;
-    for (auto* r : roots) destroy_now(*r);
+    destroy_trees_now(root_list_, false);
     for (auto& r : routines_) {
         if (r->handle) r->handle.destroy();
     }
@@ -407,6 +406,20 @@ void Engine::collect_subtree(GameObject& o, std::vector<GameObject*>& out) {
 }
 
 void Engine::destroy_now(GameObject& root) {
+    std::vector<GameObject*> freed;
+    retire_tree(root, freed);
+    sweep_retired(freed);
+}
+
+void Engine::destroy_trees_now(std::vector<GameObject*> roots, bool keep_kept) {
+    std::vector<GameObject*> freed;
+    for (GameObject* r : roots) {
+        if (!keep_kept || !r->kept_) retire_tree(*r, freed);
+    }
+    sweep_retired(freed);
+}
+
+void Engine::retire_tree(GameObject& root, std::vector<GameObject*>& freed) {
     std::vector<GameObject*> subtree;
     collect_subtree(root, subtree);
     std::vector<Component*> dying;
@@ -425,17 +438,16 @@ void Engine::destroy_now(GameObject& root) {
         }
         c->dying_ = true;
     }
-    // Hooks above may have added components; mark everything that exists now.
+    // Hooks above may have added components; mark everything that exists now. From here on the tree
+    // counts as gone for look-ups; the lists themselves are purged in the sweep.
     subtree.clear();
     collect_subtree(root, subtree);
     for (auto* o : subtree) {
-        for (auto& c : o->components_) c->dying_ = true;
+        for (auto& c : o->components_) {
+            c->dying_ = true;
+            c->retired_ = true;
+        }
     }
-    std::erase_if(components_, [](Component* c) { return c->dying_; });
-    updaters_.forget_dying();
-    fixed_updaters_.forget_dying();
-    std::erase_if(pending_start_, [](Component* c) { return c->dying_; });
-    std::erase_if(pending_awake_, [](Component* c) { return c->dying_; });
     ++components_generation_;
     for (auto& r : routines_) {
         if (!r->dead && r->owner_token->target && r->owner->dying_) r->dead = true;
@@ -448,6 +460,23 @@ void Engine::destroy_now(GameObject& root) {
     } else {
         detach_root(root);
     }
+    // Leaves first, so no child outlives its parent when the sweep frees them in this order.
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        GameObject* o = *it;
+        for (auto& c : o->components_) c->kill();
+        o->kill();
+        freed.push_back(o);
+    }
+}
+
+void Engine::sweep_retired(const std::vector<GameObject*>& freed) {
+    if (freed.empty()) return;
+    std::erase_if(components_, [](Component* c) { return c->dying_; });
+    updaters_.forget_dying();
+    fixed_updaters_.forget_dying();
+    std::erase_if(pending_start_, [](Component* c) { return c->dying_; });
+    std::erase_if(pending_awake_, [](Component* c) { return c->dying_; });
+    ++components_generation_;
     // Objects about to be freed leave the moved list (every object marked for destroying is freed in
     // this flush, so dropping the others marked too is harmless).
     std::erase_if(moved_, [](GameObject* o) {
@@ -455,13 +484,9 @@ void Engine::destroy_now(GameObject& root) {
         o->transform_.queued_ = false;
         return true;
     });
-    // Free leaves first so no child outlives its parent.
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-        GameObject* o = *it;
+    for (GameObject* o : freed) {
         o->children_.clear();
-        for (auto& c : o->components_) c->kill();
         o->components_.clear();
-        o->kill();
         const std::size_t slot = o->slot_;
         if (slot != objects_.size() - 1) {
             std::swap(objects_[slot], objects_.back());
@@ -622,10 +647,7 @@ void Engine::do_scene_load(int index) {
     }
     for_each_service([&](EngineService& s) { s.before_scene_unload(); });
     flush_destroys();
-    auto roots = root_list_;
-    for (auto* r : roots) {
-        if (!r->kept_) destroy_now(*r);
-    }
+    destroy_trees_now(root_list_, true);
     delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](auto& d) { return !d.owner->target; }),
                    delayed_.end());
     scene_index_ = index;

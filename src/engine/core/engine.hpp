@@ -211,6 +211,14 @@ private:
     void unlist(Component& c);  // switched off: out of the update walks until switched on again
     void awake_component(Component& c);
     void destroy_now(GameObject& o);
+    // Destroys the trees in order (a scene unload: the kept ones stay when asked), each tree's hooks
+    // exactly as destroy_now runs them, but the engine's lists are purged and the memory freed once for
+    // all of them: per tree that purge would cost the whole scene again.
+    void destroy_trees_now(std::vector<GameObject*> roots, bool keep_kept);
+    // The hooks and the cut of one tree: afterwards it is out of the scene, its handles are dead and
+    // its components are skipped by look-ups; its objects join `freed`, leaves first.
+    void retire_tree(GameObject& root, std::vector<GameObject*>& freed);
+    void sweep_retired(const std::vector<GameObject*>& freed);  // purges the lists, frees `freed`
     void collect_subtree(GameObject& o, std::vector<GameObject*>& out);
     void destroy_component_now(Component& c);
     void attach_root(GameObject& o);
@@ -312,7 +320,7 @@ const std::vector<Component*>& Engine::components_of_type() const {
     if (cache.generation != components_generation_) {
         cache.list.clear();
         for (auto* c : components_) {
-            if (dynamic_cast<T*>(c)) cache.list.push_back(c);
+            if (!c->retired_ && dynamic_cast<T*>(c)) cache.list.push_back(c);
         }
         cache.generation = components_generation_;
     }

@@ -100,6 +100,54 @@ TEST_F(EngineTest, SingletonFromEarlierSceneReadsAsNoneUnlessKept) {
     Singleton::keep = false;
 }
 
+// Looks around while its tree is being unloaded: what is still there for it to see.
+class UnloadWitness : public Recorder {
+    FR_COMPONENT(UnloadWitness)
+public:
+    void on_destroy() override {
+        Recorder::on_destroy();
+        journal().push_back(std::string(target ? "earlier tree alive" : "earlier tree gone") + ", " +
+                            std::to_string(engine().find_objects_of_type<Recorder>().size()) + " recorders, " +
+                            std::to_string(engine().roots().size()) + " roots");
+    }
+};
+FR_DEFINE_COMPONENT(UnloadWitness) {
+    type.name("UnloadWitness");
+    type.field("label", &Recorder::label);
+    type.field("target", &Recorder::target);
+}
+
+TEST_F(EngineTest, SceneUnloadRunsEachTreesHooksInTurnAndLaterTreesSeeEarlierOnesGone) {
+    engine.add_scene([](Engine& e) {
+        auto& a = e.create_object("a");
+        a.add_component<Recorder>().label = "A";
+        e.create_object("a2", &a).add_component<Recorder>().label = "A2";
+        auto& kept = e.create_object("kept");
+        kept.add_component<Recorder>().label = "K";
+        if (e.scene_index() == 0) e.keep_across_loads(kept);
+        auto& b = e.create_object("b");
+        auto& witness = b.add_component<UnloadWitness>();
+        witness.label = "B";
+        witness.target = a;
+        b.add_component<Recorder>().label = "B2";
+    });
+    engine.add_scene([](Engine&) {});
+    engine.load_scene_now(0);
+    run(1);
+    journal().clear();
+    engine.load_scene(1);
+    run(1);
+    // Tree by tree: all its disables, then all its destroys; the kept tree sees none.
+    const std::vector<std::string> expected = {
+        "A.disable", "A2.disable", "A.destroy", "A2.destroy", "B.disable", "B2.disable", "B.destroy",
+        // The first tree's handles are dead and its components gone from look-ups: K, B and B2 remain.
+        "earlier tree gone, 3 recorders, 2 roots", "B2.destroy"};
+    EXPECT_EQ(journal(), expected);
+    EXPECT_EQ(engine.object_count(), 1u);
+    EXPECT_EQ(engine.find_objects_of_type<Recorder>().size(), 1u);
+    EXPECT_EQ(engine.components().size(), 1u);
+}
+
 TEST_F(EngineTest, DestroyIsDeferredAndHandlesReadEmptyAfterwards) {
     auto& parent = engine.create_object("parent");
     auto& child = engine.create_object("child", &parent);
