@@ -271,6 +271,7 @@ void Engine::on_component_added(Component& c) {
     components_.push_back(&c);
     // The newest id sorts last among its order, so this keeps the list sorted without a full sort.
     ++components_generation_;
+    ++structure_generation_;
     if (!c.game_object().active_in_hierarchy()) return;
     if (batch_depth_ > 0) {
         pending_awake_.push_back(&c);
@@ -375,12 +376,14 @@ void Engine::destroy(GameObject& object) {
         o->destroy_pending_ = true;
         for (auto& c : o->components_) c->destroy_pending_ = true;
     }
+    ++structure_generation_;  // look-ups skip what waits for destroying
     pending_destroy_.push_back(object.life_token());
 }
 
 void Engine::destroy(Component& component) {
     if (component.destroy_pending_) return;
     component.destroy_pending_ = true;
+    ++structure_generation_;
     pending_destroy_.push_back(component.life_token());
 }
 
@@ -449,6 +452,7 @@ void Engine::retire_tree(GameObject& root, std::vector<GameObject*>& freed) {
         }
     }
     ++components_generation_;
+    ++structure_generation_;
     for (auto& r : routines_) {
         if (!r->dead && r->owner_token->target && r->owner->dying_) r->dead = true;
     }
@@ -477,6 +481,7 @@ void Engine::sweep_retired(const std::vector<GameObject*>& freed) {
     std::erase_if(pending_start_, [](Component* c) { return c->dying_; });
     std::erase_if(pending_awake_, [](Component* c) { return c->dying_; });
     ++components_generation_;
+    ++structure_generation_;
     // Objects about to be freed leave the moved list (every object marked for destroying is freed in
     // this flush, so dropping the others marked too is harmless).
     std::erase_if(moved_, [](GameObject* o) {
@@ -513,6 +518,7 @@ void Engine::destroy_component_now(Component& c) {
     std::erase(pending_start_, &c);
     std::erase(pending_awake_, &c);
     ++components_generation_;
+    ++structure_generation_;
     c.kill();
     auto& list = owner.components_;
     list.erase(std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; }));

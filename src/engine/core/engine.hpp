@@ -146,6 +146,10 @@ public:
     // and a count that changes whenever a component joins or leaves that list.
     const std::vector<Component*>& components() const { return components_; }
     std::uint64_t components_generation() const { return components_generation_; }
+    // Changes whenever what a walk up the parents could find may have changed: a component joined or
+    // left, a destroy was asked for (look-ups skip those) or an object changed parents. Components that
+    // cache what they found up there compare against it.
+    std::uint64_t structure_generation() const { return structure_generation_; }
 
     // Move watching: a watched object is listed each time its world pose may have changed (its own or
     // a parent's transform was set, or it was re-parented), so a physics world re-checks only those
@@ -258,6 +262,7 @@ private:
     };
     mutable std::unordered_map<std::type_index, TypedComponents> typed_components_;
     std::uint64_t components_generation_ = 0;
+    std::uint64_t structure_generation_ = 0;
     std::vector<GameObject*> moved_;  // watched objects whose world pose may have changed
     // The switched-on components that update / fixed-update.
     UpdateList updaters_{0};

@@ -217,6 +217,7 @@ void Transform::set_parent(Transform* new_parent, bool keep_world) {
         engine.detach_root(self);
     }
     self.parent_ = target;
+    ++engine.structure_generation_;
     if (target) {
         target->children_.push_back(&self);
     } else {
