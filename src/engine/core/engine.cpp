@@ -260,6 +260,7 @@ GameObject& Engine::create_object(std::string name, GameObject* parent) {
     if (parent) {
         o.parent_ = parent;
         parent->children_.push_back(&o);
+        if (o.active_self_) ++parent->active_children_;
     } else {
         attach_root(o);
     }
@@ -460,6 +461,7 @@ void Engine::retire_tree(GameObject& root, std::vector<GameObject*>& freed) {
     if (root.parent_) {
         auto& siblings = root.parent_->children_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), &root));
+        if (root.active_self_) --root.parent_->active_children_;
         root.parent_ = nullptr;
     } else {
         detach_root(root);
@@ -565,6 +567,9 @@ GameObject& Engine::copy_tree(const GameObject& original, GameObject* parent, Co
     map.copies.emplace_back(&original, &copy);
     copy.tag_ = original.tag_;
     copy.layer_ = original.layer_;
+    if (parent && copy.active_self_ != original.active_self_) {
+        parent->active_children_ += original.active_self_ ? 1 : -1;
+    }
     copy.active_self_ = original.active_self_;
     copy.active_in_hierarchy_ = copy.active_self_ && (!parent || parent->active_in_hierarchy_);
     copy.transform_.local_position_ = original.transform_.local_position_;

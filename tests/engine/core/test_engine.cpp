@@ -164,6 +164,42 @@ TEST_F(EngineTest, DestroyIsDeferredAndHandlesReadEmptyAfterwards) {
     EXPECT_EQ(journal().back(), "r.destroy");
 }
 
+TEST_F(EngineTest, ActiveChildCountFollowsChildrenComingGoingAndSwitching) {
+    auto& pool = engine.create_object("pool");
+    auto& other = engine.create_object("other");
+    auto& a = engine.create_object("a", &pool);
+    auto& b = engine.create_object("b", &pool);
+    auto& loose = engine.create_object("loose");
+    auto& spare = engine.create_object("spare", &other);
+    spare.set_active(false);
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        int count;
+    } steps[] = {
+        {"two children made", [] {}, 2},
+        {"one switched off", [&] { a.set_active(false); }, 1},
+        {"switched off twice", [&] { a.set_active(false); }, 1},
+        {"the pool itself off", [&] { pool.set_active(false); }, 1},
+        {"the pool on again", [&] { pool.set_active(true); }, 1},
+        {"an active root joins", [&] { loose.transform().set_parent(&pool.transform()); }, 2},
+        {"an inactive child joins", [&] { spare.transform().set_parent(&pool.transform()); }, 2},
+        {"an inactive copy", [&] { engine.instantiate_local(spare, pool.transform()); }, 2},
+        {"an active copy", [&] { engine.instantiate_local(b, pool.transform()); }, 3},
+        {"one leaves", [&] { b.transform().set_parent(&other.transform()); }, 2},
+        {"one destroyed", [&] { engine.destroy(loose); run(1); }, 1},
+        {"the inactive one on", [&] { spare.set_active(true); }, 2},
+    };
+    for (const auto& step : steps) {
+        step.apply();
+        int walked = 0;
+        for (const GameObject* child : pool.children()) walked += child->active_self() ? 1 : 0;
+        EXPECT_EQ(pool.active_child_count(), step.count) << step.change;
+        EXPECT_EQ(walked, step.count) << step.change;
+    }
+    EXPECT_EQ(other.active_child_count(), 1);
+}
+
 TEST_F(EngineTest, ActivationDrivesAwakeEnableDisable) {
     auto& root = engine.create_object("root");
     root.set_active(false);
