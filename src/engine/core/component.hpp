@@ -26,7 +26,8 @@ class Component : public Object {
 public:
     Component() = default;
     bool destroy_pending() const { return destroy_pending_; }
-    int execution_order() const;  // the type's order, cached on first use
+    // The type's order, cached on first use (every sort and update-list insert asks).
+    int execution_order() const { return order_known_ ? order_ : look_up_order(); }
     ~Component() override = default;
 
     virtual const ComponentType& component_type() const = 0;
@@ -68,6 +69,7 @@ private:
     friend class Engine;
     friend class GameObject;
     friend class UpdateList;
+    int look_up_order() const;
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;

@@ -298,11 +298,9 @@ Component& GameObject::add_component(std::unique_ptr<Component> component) {
 
 // ---------------------------------------------------------------- Component
 
-int Component::execution_order() const {
-    if (!order_known_) {
-        order_ = component_type().order();
-        order_known_ = true;
-    }
+int Component::look_up_order() const {
+    order_ = component_type().order();
+    order_known_ = true;
     return order_;
 }
 
