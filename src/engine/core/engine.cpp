@@ -389,6 +389,7 @@ void Engine::destroy(Component& component) {
 }
 
 void Engine::flush_destroys() {
+    std::vector<GameObject*> freed;
     while (!pending_destroy_.empty()) {
         auto batch = std::move(pending_destroy_);
         pending_destroy_.clear();
@@ -396,11 +397,14 @@ void Engine::flush_destroys() {
             Object* target = token->target;
             if (!target) continue;
             if (auto* o = dynamic_cast<GameObject*>(target)) {
-                destroy_now(*o);
+                retire_tree(*o, freed);
             } else if (auto* c = dynamic_cast<Component*>(target)) {
                 destroy_component_now(*c);
             }
         }
+        // One purge for all the trees of the batch, as in a scene unload.
+        sweep_retired(freed);
+        freed.clear();
     }
 }
 

@@ -217,7 +217,7 @@ private:
     void destroy_now(GameObject& o);
     // Destroys the trees in order (a scene unload: the kept ones stay when asked), each tree's hooks
     // exactly as destroy_now runs them, but the engine's lists are purged and the memory freed once for
-    // all of them: per tree that purge would cost the whole scene again.
+    // all of them: per tree that purge would cost the whole scene again. A frame's destroys go the same way.
     void destroy_trees_now(std::vector<GameObject*> roots, bool keep_kept);
     // The hooks and the cut of one tree: afterwards it is out of the scene, its handles are dead and
     // its components are skipped by look-ups; its objects join `freed`, leaves first.

@@ -148,6 +148,26 @@ TEST_F(EngineTest, SceneUnloadRunsEachTreesHooksInTurnAndLaterTreesSeeEarlierOne
     EXPECT_EQ(engine.components().size(), 1u);
 }
 
+TEST_F(EngineTest, TreesDestroyedInOneFrameGoInTurnAndLaterOnesSeeEarlierOnesGone) {
+    auto& a = engine.create_object("a");
+    a.add_component<Recorder>().label = "A";
+    auto& b = engine.create_object("b");
+    auto& witness = b.add_component<UnloadWitness>();
+    witness.label = "B";
+    witness.target = a;
+    engine.create_object("c").add_component<Recorder>().label = "C";
+    run(1);
+    journal().clear();
+    engine.destroy(a);
+    engine.destroy(b);
+    run(1);
+    const std::vector<std::string> expected = {"A.disable", "A.destroy", "B.disable", "B.destroy",
+                                               "earlier tree gone, 2 recorders, 2 roots"};
+    EXPECT_EQ(journal(), expected);
+    EXPECT_EQ(engine.object_count(), 1u);
+    EXPECT_EQ(engine.components().size(), 1u);
+}
+
 TEST_F(EngineTest, DestroyIsDeferredAndHandlesReadEmptyAfterwards) {
     auto& parent = engine.create_object("parent");
     auto& child = engine.create_object("child", &parent);
