@@ -269,6 +269,7 @@ GameObject& Engine::create_object(std::string name, GameObject* parent) {
 }
 
 void Engine::on_component_added(Component& c) {
+    if (!components_.empty() && components_.back()->instance_id() > c.instance_id()) components_by_id_ = false;
     components_.push_back(&c);
     // The newest id sorts last among its order, so this keeps the list sorted without a full sort.
     ++components_generation_;
@@ -481,9 +482,22 @@ void Engine::retire_tree(GameObject& root, std::vector<GameObject*>& freed) {
 
 void Engine::sweep_retired(const std::vector<GameObject*>& freed) {
     if (freed.empty()) return;
-    std::erase_if(components_, [](Component* c) { return c->dying_; });
-    updaters_.forget_dying();
-    fixed_updaters_.forget_dying();
+    std::size_t dying = 0;
+    for (GameObject* o : freed) dying += o->components_.size();
+    // A few components (a pickup, a burst) are looked up one by one; many (a scene) in one pass.
+    if (dying * 32 < components_.size()) {
+        for (GameObject* o : freed) {
+            for (auto& c : o->components_) {
+                unlist_component(*c);
+                updaters_.forget(*c);
+                fixed_updaters_.forget(*c);
+            }
+        }
+    } else {
+        std::erase_if(components_, [](Component* c) { return c->dying_; });
+        updaters_.forget_dying();
+        fixed_updaters_.forget_dying();
+    }
     std::erase_if(pending_start_, [](Component* c) { return c->dying_; });
     std::erase_if(pending_awake_, [](Component* c) { return c->dying_; });
     ++components_generation_;
@@ -518,7 +532,7 @@ void Engine::destroy_component_now(Component& c) {
     for (auto& r : routines_) {
         if (r->owner == &c) r->dead = true;
     }
-    std::erase(components_, &c);
+    unlist_component(c);
     updaters_.forget(c);
     fixed_updaters_.forget(c);
     std::erase(pending_start_, &c);
@@ -528,6 +542,20 @@ void Engine::destroy_component_now(Component& c) {
     c.kill();
     auto& list = owner.components_;
     list.erase(std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; }));
+}
+
+void Engine::unlist_component(Component& c) {
+    if (components_by_id_) {
+        const auto it = std::lower_bound(components_.begin(), components_.end(), &c,
+                                         [](const Component* a, const Component* b) {
+                                             return a->instance_id() < b->instance_id();
+                                         });
+        if (it != components_.end() && *it == &c) {
+            components_.erase(it);
+            return;
+        }
+    }
+    std::erase(components_, &c);
 }
 
 void Engine::watch_moves(GameObject& object) {

@@ -225,6 +225,7 @@ private:
     void sweep_retired(const std::vector<GameObject*>& freed);  // purges the lists, frees `freed`
     void collect_subtree(GameObject& o, std::vector<GameObject*>& out);
     void destroy_component_now(Component& c);
+    void unlist_component(Component& c);  // out of components_
     void attach_root(GameObject& o);
     void detach_root(GameObject& o);
     bool resume(RoutineEntry& r);
@@ -254,6 +255,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;  // every object, owner of all
     std::vector<GameObject*> root_list_;
     std::vector<Component*> components_;  // every live component, creation order
+    bool components_by_id_ = true;        // components_ is in id order too (each joined after its creation)
     // Per-type lists for find_object(s)_of_type, rebuilt when the component list changes, so cameras
     // and managers can be looked up every frame without walking the whole scene.
     struct TypedComponents {

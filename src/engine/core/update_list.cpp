@@ -26,7 +26,13 @@ void UpdateList::remove(Component& c) {
 void UpdateList::forget(Component& c) {
     if (mark(c) == Absent) return;
     mark(c) = Absent;
-    std::erase(items_, &c);
+    // Listed at its place in the order, so a search finds it.
+    const auto it = std::lower_bound(items_.begin(), items_.end(), &c, runs_before);
+    if (it != items_.end() && *it == &c) {
+        items_.erase(it);
+    } else {
+        std::erase(items_, &c);
+    }
     if (walking_) std::replace(walked_.begin(), walked_.end(), &c, static_cast<Component*>(nullptr));
 }
 

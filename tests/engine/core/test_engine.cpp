@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -218,6 +219,35 @@ TEST_F(EngineTest, ActiveChildCountFollowsChildrenComingGoingAndSwitching) {
         EXPECT_EQ(walked, step.count) << step.change;
     }
     EXPECT_EQ(other.active_child_count(), 1);
+}
+
+TEST_F(EngineTest, DestroyingLeavesExactlyTheOthersListedWhicheverOrderComponentsJoined) {
+    // A component made before another but added after it breaks the list's id order.
+    const std::vector<int> gone = {3, 17, 0, 99};
+    for (const bool late_join : {false, true}) {
+        Engine e;
+        std::vector<GameObject*> objects;
+        auto early = std::make_unique<Recorder>();
+        for (int i = 0; i < 100; ++i) {
+            objects.push_back(&e.create_object("o" + std::to_string(i)));
+            objects.back()->add_component<Recorder>();
+        }
+        if (late_join) objects[50]->add_component(std::move(early));
+        e.frame(1.0f / 60);
+        std::vector<std::uint64_t> expected;
+        for (const Component* c : e.components()) {
+            const auto at = std::find(objects.begin(), objects.end(), &c->game_object()) - objects.begin();
+            if (std::find(gone.begin(), gone.end(), at) == gone.end()) expected.push_back(c->instance_id());
+        }
+        for (int i : gone) {  // one a frame, as pickups go
+            e.destroy(*objects[static_cast<std::size_t>(i)]);
+            e.frame(1.0f / 60);
+        }
+        std::vector<std::uint64_t> listed;
+        for (const Component* c : e.components()) listed.push_back(c->instance_id());
+        EXPECT_EQ(listed, expected) << late_join;
+        EXPECT_EQ(e.find_objects_of_type<Recorder>().size(), expected.size()) << late_join;
+    }
 }
 
 TEST_F(EngineTest, ActivationDrivesAwakeEnableDisable) {
