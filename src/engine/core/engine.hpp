@@ -230,8 +230,14 @@ private:
     void detach_root(GameObject& o);
     bool resume(RoutineEntry& r);
     void accept_wait(RoutineEntry& r);
+    // The per-type list of the current component list, read from it only as far as a look-up needed.
+    struct TypedComponents;
     template <class T>
-    const std::vector<Component*>& components_of_type() const;
+    TypedComponents& typed_cache() const;
+    // Reads on through the component list, adding those of type T; with to_first_live it stops after
+    // the first active and enabled one (true when it found one).
+    template <class T>
+    bool scan_more(TypedComponents& cache, bool to_first_live) const;
     // What a copy made: each original next to its copy, and the copied components.
     struct CopyMap {
         std::vector<std::pair<const Object*, Object*>> copies;
@@ -256,11 +262,13 @@ private:
     std::vector<GameObject*> root_list_;
     std::vector<Component*> components_;  // every live component, creation order
     bool components_by_id_ = true;        // components_ is in id order too (each joined after its creation)
-    // Per-type lists for find_object(s)_of_type, rebuilt when the component list changes, so cameras
-    // and managers can be looked up every frame without walking the whole scene.
+    // Per-type lists for find_object(s)_of_type, started again when the component list changes and
+    // filled as far as the look-ups read, so cameras and managers can be looked up every frame without
+    // walking the whole scene, and a manager found early in a fresh scene costs no walk to its end.
     struct TypedComponents {
         std::uint64_t generation = ~std::uint64_t{0};
-        std::vector<Component*> list;
+        std::vector<Component*> list;  // those of the type among components_[0, scanned)
+        std::size_t scanned = 0;
     };
     mutable std::unordered_map<std::type_index, TypedComponents> typed_components_;
     std::uint64_t components_generation_ = 0;
@@ -322,30 +330,44 @@ T* Engine::find_service() const {
 }
 
 template <class T>
-const std::vector<Component*>& Engine::components_of_type() const {
+Engine::TypedComponents& Engine::typed_cache() const {
     TypedComponents& cache = typed_components_[std::type_index(typeid(T))];
     if (cache.generation != components_generation_) {
         cache.list.clear();
-        for (auto* c : components_) {
-            if (!c->retired_ && dynamic_cast<T*>(c)) cache.list.push_back(c);
-        }
+        cache.scanned = 0;
         cache.generation = components_generation_;
     }
-    return cache.list;
+    return cache;
+}
+
+template <class T>
+bool Engine::scan_more(TypedComponents& cache, bool to_first_live) const {
+    while (cache.scanned < components_.size()) {
+        Component* c = components_[cache.scanned++];
+        if (c->retired_ || !dynamic_cast<T*>(c)) continue;
+        cache.list.push_back(c);
+        if (to_first_live && c->is_active_and_enabled()) return true;
+    }
+    return false;
 }
 
 template <class T>
 T* Engine::find_object_of_type() const {
-    for (auto* c : components_of_type<T>()) {
+    TypedComponents& cache = typed_cache<T>();
+    for (auto* c : cache.list) {
         if (c->is_active_and_enabled()) return dynamic_cast<T*>(c);
     }
+    // The list so far holds no live one: read on only as far as the first.
+    if (scan_more<T>(cache, true)) return dynamic_cast<T*>(cache.list.back());
     return nullptr;
 }
 
 template <class T>
 std::vector<T*> Engine::find_objects_of_type() const {
+    TypedComponents& cache = typed_cache<T>();
+    scan_more<T>(cache, false);
     std::vector<T*> out;
-    for (auto* c : components_of_type<T>()) {
+    for (auto* c : cache.list) {
         if (c->is_active_and_enabled()) out.push_back(dynamic_cast<T*>(c));
     }
     return out;

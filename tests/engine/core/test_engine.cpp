@@ -250,6 +250,41 @@ TEST_F(EngineTest, DestroyingLeavesExactlyTheOthersListedWhicheverOrderComponent
     }
 }
 
+TEST_F(EngineTest, FindObjectOfTypeGivesTheFirstLiveOneInCreationOrderAsTheSceneChanges) {
+    auto make = [&](const char* label, bool active) {
+        auto& o = engine.create_object(label);
+        o.add_component<Recorder>().label = label;
+        o.set_active(active);
+        return &o;
+    };
+    GameObject* a = make("A", false);
+    GameObject* b = make("B", true);
+    GameObject* c = make("C", true);
+    auto first = [&] {
+        Recorder* r = engine.find_object_of_type<Recorder>();
+        return r ? r->label : std::string("none");
+    };
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        const char* first;
+        std::size_t live;
+    } steps[] = {
+        {"as made", [] {}, "B", 2},
+        {"B off", [&] { b->set_active(false); }, "C", 1},
+        {"A on", [&] { a->set_active(true); }, "A", 2},
+        {"a later one joins", [&] { make("D", true); }, "A", 3},
+        {"A destroyed", [&] { engine.destroy(*a); run(1); }, "C", 2},
+        {"C and D off", [&] { c->set_active(false); engine.find_object("D")->set_active(false); }, "none", 0},
+    };
+    for (const auto& step : steps) {
+        step.apply();
+        EXPECT_EQ(first(), step.first) << step.change;
+        EXPECT_EQ(engine.find_objects_of_type<Recorder>().size(), step.live) << step.change;
+        EXPECT_EQ(first(), step.first) << step.change << ", asked again";
+    }
+}
+
 TEST_F(EngineTest, ActivationDrivesAwakeEnableDisable) {
     auto& root = engine.create_object("root");
     root.set_active(false);
