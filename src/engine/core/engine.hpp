@@ -143,7 +143,9 @@ public:
     std::vector<GameObject*> roots() const;
     std::size_t object_count() const { return objects_.size(); }
     // Every live component in creation order, active or not (a renderer sorts them by type in one pass),
-    // and a count that changes whenever a component joins or leaves that list.
+    // and a count that changes whenever a component joins or leaves that list. Inside the destroy hooks
+    // of a batch of trees (a scene unload, a frame's destroys) it still holds the trees already gone
+    // until the batch ends; the look-ups by type skip them.
     const std::vector<Component*>& components() const { return components_; }
     std::uint64_t components_generation() const { return components_generation_; }
     // Changes whenever what a walk up the parents could find may have changed: a component joined or
