@@ -28,7 +28,8 @@ public:
     bool destroy_pending() const { return destroy_pending_; }
     // False once the base on_trigger_stay ran: the type does nothing on a stay.
     bool hears_trigger_stay() const { return !no_trigger_stay_; }
-    int execution_order() const;  // the type's order, cached on first use
+    // The type's order, cached on first use (every sort and update-list insert asks).
+    int execution_order() const { return order_known_ ? order_ : look_up_order(); }
     ~Component() override = default;
 
     virtual const ComponentType& component_type() const = 0;
@@ -71,6 +72,7 @@ private:
     friend class Engine;
     friend class GameObject;
     friend class UpdateList;
+    int look_up_order() const;
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -79,6 +81,7 @@ private:
     bool start_queued_ = false;
     bool destroy_pending_ = false;
     bool dying_ = false;  // being removed right now
+    bool retired_ = false;  // destroyed with its tree in a sweep that has not yet freed it
     mutable int order_ = 0;
     mutable bool order_known_ = false;
     bool no_update_ = false;

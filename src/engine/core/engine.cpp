@@ -24,8 +24,7 @@ Engine::Engine(EngineConfig config) : random_(config.seed) {
 
 Engine::~Engine() {
     for_each_service([&](EngineService& s) { s.before_scene_unload(); });
-    auto roots = root_list_;
-    for (auto* r : roots) destroy_now(*r);
+    destroy_trees_now(root_list_, false);
     for (auto& r : routines_) {
         if (r->handle) r->handle.destroy();
     }
@@ -261,6 +260,7 @@ GameObject& Engine::create_object(std::string name, GameObject* parent) {
     if (parent) {
         o.parent_ = parent;
         parent->children_.push_back(&o);
+        if (o.active_self_) ++parent->active_children_;
     } else {
         attach_root(o);
     }
@@ -269,9 +269,11 @@ GameObject& Engine::create_object(std::string name, GameObject* parent) {
 }
 
 void Engine::on_component_added(Component& c) {
+    if (!components_.empty() && components_.back()->instance_id() > c.instance_id()) components_by_id_ = false;
     components_.push_back(&c);
     // The newest id sorts last among its order, so this keeps the list sorted without a full sort.
     ++components_generation_;
+    ++structure_generation_;
     if (!c.game_object().active_in_hierarchy()) return;
     if (batch_depth_ > 0) {
         pending_awake_.push_back(&c);
@@ -376,16 +378,19 @@ void Engine::destroy(GameObject& object) {
         o->destroy_pending_ = true;
         for (auto& c : o->components_) c->destroy_pending_ = true;
     }
+    ++structure_generation_;  // look-ups skip what waits for destroying
     pending_destroy_.push_back(object.life_token());
 }
 
 void Engine::destroy(Component& component) {
     if (component.destroy_pending_) return;
     component.destroy_pending_ = true;
+    ++structure_generation_;
     pending_destroy_.push_back(component.life_token());
 }
 
 void Engine::flush_destroys() {
+    std::vector<GameObject*> freed;
     while (!pending_destroy_.empty()) {
         auto batch = std::move(pending_destroy_);
         pending_destroy_.clear();
@@ -393,11 +398,14 @@ void Engine::flush_destroys() {
             Object* target = token->target;
             if (!target) continue;
             if (auto* o = dynamic_cast<GameObject*>(target)) {
-                destroy_now(*o);
+                retire_tree(*o, freed);
             } else if (auto* c = dynamic_cast<Component*>(target)) {
                 destroy_component_now(*c);
             }
         }
+        // One purge for all the trees of the batch, as in a scene unload.
+        sweep_retired(freed);
+        freed.clear();
     }
 }
 
@@ -407,6 +415,20 @@ void Engine::collect_subtree(GameObject& o, std::vector<GameObject*>& out) {
 }
 
 void Engine::destroy_now(GameObject& root) {
+    std::vector<GameObject*> freed;
+    retire_tree(root, freed);
+    sweep_retired(freed);
+}
+
+void Engine::destroy_trees_now(std::vector<GameObject*> roots, bool keep_kept) {
+    std::vector<GameObject*> freed;
+    for (GameObject* r : roots) {
+        if (!keep_kept || !r->kept_) retire_tree(*r, freed);
+    }
+    sweep_retired(freed);
+}
+
+void Engine::retire_tree(GameObject& root, std::vector<GameObject*>& freed) {
     std::vector<GameObject*> subtree;
     collect_subtree(root, subtree);
     std::vector<Component*> dying;
@@ -425,18 +447,18 @@ void Engine::destroy_now(GameObject& root) {
         }
         c->dying_ = true;
     }
-    // Hooks above may have added components; mark everything that exists now.
+    // Hooks above may have added components; mark everything that exists now. From here on the tree
+    // counts as gone for look-ups; the lists themselves are purged in the sweep.
     subtree.clear();
     collect_subtree(root, subtree);
     for (auto* o : subtree) {
-        for (auto& c : o->components_) c->dying_ = true;
+        for (auto& c : o->components_) {
+            c->dying_ = true;
+            c->retired_ = true;
+        }
     }
-    std::erase_if(components_, [](Component* c) { return c->dying_; });
-    updaters_.forget_dying();
-    fixed_updaters_.forget_dying();
-    std::erase_if(pending_start_, [](Component* c) { return c->dying_; });
-    std::erase_if(pending_awake_, [](Component* c) { return c->dying_; });
     ++components_generation_;
+    ++structure_generation_;
     for (auto& r : routines_) {
         if (!r->dead && r->owner_token->target && r->owner->dying_) r->dead = true;
     }
@@ -444,10 +466,42 @@ void Engine::destroy_now(GameObject& root) {
     if (root.parent_) {
         auto& siblings = root.parent_->children_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), &root));
+        if (root.active_self_) --root.parent_->active_children_;
         root.parent_ = nullptr;
     } else {
         detach_root(root);
     }
+    // Leaves first, so no child outlives its parent when the sweep frees them in this order.
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        GameObject* o = *it;
+        for (auto& c : o->components_) c->kill();
+        o->kill();
+        freed.push_back(o);
+    }
+}
+
+void Engine::sweep_retired(const std::vector<GameObject*>& freed) {
+    if (freed.empty()) return;
+    std::size_t dying = 0;
+    for (GameObject* o : freed) dying += o->components_.size();
+    // A few components (a pickup, a burst) are looked up one by one; many (a scene) in one pass.
+    if (dying * 32 < components_.size()) {
+        for (GameObject* o : freed) {
+            for (auto& c : o->components_) {
+                unlist_component(*c);
+                updaters_.forget(*c);
+                fixed_updaters_.forget(*c);
+            }
+        }
+    } else {
+        std::erase_if(components_, [](Component* c) { return c->dying_; });
+        updaters_.forget_dying();
+        fixed_updaters_.forget_dying();
+    }
+    std::erase_if(pending_start_, [](Component* c) { return c->dying_; });
+    std::erase_if(pending_awake_, [](Component* c) { return c->dying_; });
+    ++components_generation_;
+    ++structure_generation_;
     // Objects about to be freed leave the moved list (every object marked for destroying is freed in
     // this flush, so dropping the others marked too is harmless).
     std::erase_if(moved_, [](GameObject* o) {
@@ -455,13 +509,9 @@ void Engine::destroy_now(GameObject& root) {
         o->transform_.queued_ = false;
         return true;
     });
-    // Free leaves first so no child outlives its parent.
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-        GameObject* o = *it;
+    for (GameObject* o : freed) {
         o->children_.clear();
-        for (auto& c : o->components_) c->kill();
         o->components_.clear();
-        o->kill();
         const std::size_t slot = o->slot_;
         if (slot != objects_.size() - 1) {
             std::swap(objects_[slot], objects_.back());
@@ -482,15 +532,30 @@ void Engine::destroy_component_now(Component& c) {
     for (auto& r : routines_) {
         if (r->owner == &c) r->dead = true;
     }
-    std::erase(components_, &c);
+    unlist_component(c);
     updaters_.forget(c);
     fixed_updaters_.forget(c);
     std::erase(pending_start_, &c);
     std::erase(pending_awake_, &c);
     ++components_generation_;
+    ++structure_generation_;
     c.kill();
     auto& list = owner.components_;
     list.erase(std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; }));
+}
+
+void Engine::unlist_component(Component& c) {
+    if (components_by_id_) {
+        const auto it = std::lower_bound(components_.begin(), components_.end(), &c,
+                                         [](const Component* a, const Component* b) {
+                                             return a->instance_id() < b->instance_id();
+                                         });
+        if (it != components_.end() && *it == &c) {
+            components_.erase(it);
+            return;
+        }
+    }
+    std::erase(components_, &c);
 }
 
 void Engine::watch_moves(GameObject& object) {
@@ -531,9 +596,15 @@ std::vector<GameObject*> Engine::roots() const { return root_list_; }
 
 GameObject& Engine::copy_tree(const GameObject& original, GameObject* parent, CopyMap& map) {
     GameObject& copy = create_object(original.name_, parent);
+    // Sized once: a track piece's copies would otherwise regrow these lists object by object.
+    copy.components_.reserve(original.components_.size());
+    copy.children_.reserve(original.children_.size());
     map.copies.emplace_back(&original, &copy);
     copy.tag_ = original.tag_;
     copy.layer_ = original.layer_;
+    if (parent && copy.active_self_ != original.active_self_) {
+        parent->active_children_ += original.active_self_ ? 1 : -1;
+    }
     copy.active_self_ = original.active_self_;
     copy.active_in_hierarchy_ = copy.active_self_ && (!parent || parent->active_in_hierarchy_);
     copy.transform_.local_position_ = original.transform_.local_position_;
@@ -622,10 +693,7 @@ void Engine::do_scene_load(int index) {
     }
     for_each_service([&](EngineService& s) { s.before_scene_unload(); });
     flush_destroys();
-    auto roots = root_list_;
-    for (auto* r : roots) {
-        if (!r->kept_) destroy_now(*r);
-    }
+    destroy_trees_now(root_list_, true);
     delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](auto& d) { return !d.owner->target; }),
                    delayed_.end());
     scene_index_ = index;

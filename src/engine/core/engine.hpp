@@ -143,9 +143,15 @@ public:
     std::vector<GameObject*> roots() const;
     std::size_t object_count() const { return objects_.size(); }
     // Every live component in creation order, active or not (a renderer sorts them by type in one pass),
-    // and a count that changes whenever a component joins or leaves that list.
+    // and a count that changes whenever a component joins or leaves that list. Inside the destroy hooks
+    // of a batch of trees (a scene unload, a frame's destroys) it still holds the trees already gone
+    // until the batch ends; the look-ups by type skip them.
     const std::vector<Component*>& components() const { return components_; }
     std::uint64_t components_generation() const { return components_generation_; }
+    // Changes whenever what a walk up the parents could find may have changed: a component joined or
+    // left, a destroy was asked for (look-ups skip those) or an object changed parents. Components that
+    // cache what they found up there compare against it.
+    std::uint64_t structure_generation() const { return structure_generation_; }
 
     // Move watching: a watched object is listed each time its world pose may have changed (its own or
     // a parent's transform was set, or it was re-parented), so a physics world re-checks only those
@@ -211,14 +217,29 @@ private:
     void unlist(Component& c);  // switched off: out of the update walks until switched on again
     void awake_component(Component& c);
     void destroy_now(GameObject& o);
+    // Destroys the trees in order (a scene unload: the kept ones stay when asked), each tree's hooks
+    // exactly as destroy_now runs them, but the engine's lists are purged and the memory freed once for
+    // all of them: per tree that purge would cost the whole scene again. A frame's destroys go the same way.
+    void destroy_trees_now(std::vector<GameObject*> roots, bool keep_kept);
+    // The hooks and the cut of one tree: afterwards it is out of the scene, its handles are dead and
+    // its components are skipped by look-ups; its objects join `freed`, leaves first.
+    void retire_tree(GameObject& root, std::vector<GameObject*>& freed);
+    void sweep_retired(const std::vector<GameObject*>& freed);  // purges the lists, frees `freed`
     void collect_subtree(GameObject& o, std::vector<GameObject*>& out);
     void destroy_component_now(Component& c);
+    void unlist_component(Component& c);  // out of components_
     void attach_root(GameObject& o);
     void detach_root(GameObject& o);
     bool resume(RoutineEntry& r);
     void accept_wait(RoutineEntry& r);
+    // The per-type list of the current component list, read from it only as far as a look-up needed.
+    struct TypedComponents;
     template <class T>
-    const std::vector<Component*>& components_of_type() const;
+    TypedComponents& typed_cache() const;
+    // Reads on through the component list, adding those of type T; with to_first_live it stops after
+    // the first active and enabled one (true when it found one).
+    template <class T>
+    bool scan_more(TypedComponents& cache, bool to_first_live) const;
     // What a copy made: each original next to its copy, and the copied components.
     struct CopyMap {
         std::vector<std::pair<const Object*, Object*>> copies;
@@ -242,14 +263,18 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;  // every object, owner of all
     std::vector<GameObject*> root_list_;
     std::vector<Component*> components_;  // every live component, creation order
-    // Per-type lists for find_object(s)_of_type, rebuilt when the component list changes, so cameras
-    // and managers can be looked up every frame without walking the whole scene.
+    bool components_by_id_ = true;        // components_ is in id order too (each joined after its creation)
+    // Per-type lists for find_object(s)_of_type, started again when the component list changes and
+    // filled as far as the look-ups read, so cameras and managers can be looked up every frame without
+    // walking the whole scene, and a manager found early in a fresh scene costs no walk to its end.
     struct TypedComponents {
         std::uint64_t generation = ~std::uint64_t{0};
-        std::vector<Component*> list;
+        std::vector<Component*> list;  // those of the type among components_[0, scanned)
+        std::size_t scanned = 0;
     };
     mutable std::unordered_map<std::type_index, TypedComponents> typed_components_;
     std::uint64_t components_generation_ = 0;
+    std::uint64_t structure_generation_ = 0;
     std::vector<GameObject*> moved_;  // watched objects whose world pose may have changed
     // The switched-on components that update / fixed-update.
     UpdateList updaters_{0};
@@ -307,30 +332,44 @@ T* Engine::find_service() const {
 }
 
 template <class T>
-const std::vector<Component*>& Engine::components_of_type() const {
+Engine::TypedComponents& Engine::typed_cache() const {
     TypedComponents& cache = typed_components_[std::type_index(typeid(T))];
     if (cache.generation != components_generation_) {
         cache.list.clear();
-        for (auto* c : components_) {
-            if (dynamic_cast<T*>(c)) cache.list.push_back(c);
-        }
+        cache.scanned = 0;
         cache.generation = components_generation_;
     }
-    return cache.list;
+    return cache;
+}
+
+template <class T>
+bool Engine::scan_more(TypedComponents& cache, bool to_first_live) const {
+    while (cache.scanned < components_.size()) {
+        Component* c = components_[cache.scanned++];
+        if (c->retired_ || !dynamic_cast<T*>(c)) continue;
+        cache.list.push_back(c);
+        if (to_first_live && c->is_active_and_enabled()) return true;
+    }
+    return false;
 }
 
 template <class T>
 T* Engine::find_object_of_type() const {
-    for (auto* c : components_of_type<T>()) {
+    TypedComponents& cache = typed_cache<T>();
+    for (auto* c : cache.list) {
         if (c->is_active_and_enabled()) return dynamic_cast<T*>(c);
     }
+    // The list so far holds no live one: read on only as far as the first.
+    if (scan_more<T>(cache, true)) return dynamic_cast<T*>(cache.list.back());
     return nullptr;
 }
 
 template <class T>
 std::vector<T*> Engine::find_objects_of_type() const {
+    TypedComponents& cache = typed_cache<T>();
+    scan_more<T>(cache, false);
     std::vector<T*> out;
-    for (auto* c : components_of_type<T>()) {
+    for (auto* c : cache.list) {
         if (c->is_active_and_enabled()) out.push_back(dynamic_cast<T*>(c));
     }
     return out;

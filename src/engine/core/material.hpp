@@ -7,6 +7,7 @@
 // first takes a private copy (see the renderer), so shared materials stay shared.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,7 +35,12 @@ public:
         auto it = floats_.find(property);
         return it == floats_.end() ? 0.0f : it->second;
     }
-    void set_float(const std::string& property, float value) { floats_[property] = value; }
+    void set_float(const std::string& property, float value) {
+        floats_[property] = value;
+        ++revision_;
+    }
+    // Changes with every float written, so a reader can keep what it read until then.
+    std::uint64_t revision() const { return revision_; }
     const std::map<std::string, float>& floats() const { return floats_; }
     bool blended() const { return blended_; }
     void set_blended(bool blended) { blended_ = blended; }
@@ -45,6 +51,7 @@ private:
     std::string name_;
     Color color_;
     std::map<std::string, float> floats_;
+    std::uint64_t revision_ = 0;
     bool blended_ = false;
 };
 

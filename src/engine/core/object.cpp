@@ -210,15 +210,19 @@ void Transform::set_parent(Transform* new_parent, bool keep_world) {
     const glm::vec3 world_scale = lossy_scale();
 
     Engine& engine = self.engine();
+    const int counted = self.active_self_ ? 1 : 0;
     if (self.parent_) {
         auto& siblings = self.parent_->children_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), &self));
+        self.parent_->active_children_ -= counted;
     } else {
         engine.detach_root(self);
     }
     self.parent_ = target;
+    ++engine.structure_generation_;
     if (target) {
         target->children_.push_back(&self);
+        target->active_children_ += counted;
     } else {
         engine.attach_root(self);
     }
@@ -268,6 +272,7 @@ void GameObject::set_layer(int layer) { layer_ = std::clamp(layer, 0, 31); }
 void GameObject::set_active(bool active) {
     if (active_self_ == active) return;
     active_self_ = active;
+    if (parent_) parent_->active_children_ += active ? 1 : -1;
     engine_->on_active_changed(*this);
 }
 
@@ -293,11 +298,9 @@ Component& GameObject::add_component(std::unique_ptr<Component> component) {
 
 // ---------------------------------------------------------------- Component
 
-int Component::execution_order() const {
-    if (!order_known_) {
-        order_ = component_type().order();
-        order_known_ = true;
-    }
+int Component::look_up_order() const {
+    order_ = component_type().order();
+    order_known_ = true;
     return order_;
 }
 

@@ -144,6 +144,9 @@ public:
 
     GameObject* parent() const { return parent_; }
     const std::vector<GameObject*>& children() const { return children_; }
+    // How many children have their own active flag on (whatever this object's state), kept as children
+    // come, go and switch: a pool's holder tells how many are out without a walk.
+    int active_child_count() const { return active_children_; }
     GameObject* child(int index) const;
     GameObject* find_child(std::string_view name) const;  // direct child by exact name
 
@@ -178,6 +181,7 @@ private:
     bool kept_ = false;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
+    int active_children_ = 0;  // see active_child_count
     std::vector<std::unique_ptr<Component>> components_;
     Transform transform_;
     std::size_t slot_ = 0;  // index in the engine's object list

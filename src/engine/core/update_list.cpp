@@ -7,6 +7,7 @@ void UpdateList::add(Component& c) {
     if (m == Live) return;
     if (m == Stale) {
         m = Live;  // its place in items_ was kept; a walk under way has it in its copy already
+        --stale_;
         return;
     }
     m = Live;
@@ -20,13 +21,23 @@ void UpdateList::add(Component& c) {
 
 void UpdateList::remove(Component& c) {
     std::uint8_t& m = mark(c);
-    if (m == Live) m = Stale;
+    if (m == Live) {
+        m = Stale;
+        ++stale_;
+    }
 }
 
 void UpdateList::forget(Component& c) {
     if (mark(c) == Absent) return;
+    if (mark(c) == Stale) --stale_;
     mark(c) = Absent;
-    std::erase(items_, &c);
+    // Listed at its place in the order, so a search finds it.
+    const auto it = std::lower_bound(items_.begin(), items_.end(), &c, runs_before);
+    if (it != items_.end() && *it == &c) {
+        items_.erase(it);
+    } else {
+        std::erase(items_, &c);
+    }
     if (walking_) std::replace(walked_.begin(), walked_.end(), &c, static_cast<Component*>(nullptr));
 }
 

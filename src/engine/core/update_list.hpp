@@ -50,6 +50,7 @@ private:
 
     int slot_;
     std::vector<Component*> items_;   // sorted; Live and Stale entries
+    std::size_t stale_ = 0;           // Stale entries in items_: a walk drops them first
     std::vector<Component*> walked_;  // the copy a walk goes through
     std::size_t cursor_ = 0;          // index in walked_ of the component being called
     bool walking_ = false;
@@ -57,7 +58,7 @@ private:
 
 template <class Call, class Done>
 void UpdateList::walk(Call call, Done done) {
-    drop_if([this](Component* c) { return mark(*c) == Stale; });
+    if (stale_ > 0) drop_if([this](Component* c) { return mark(*c) == Stale; });
     walked_.assign(items_.begin(), items_.end());
     bool finished = false;
     walking_ = true;
@@ -81,6 +82,7 @@ template <class Pred>
 void UpdateList::drop_if(Pred pred) {
     std::erase_if(items_, [&](Component* c) {
         if (!pred(c)) return false;
+        if (mark(*c) == Stale) --stale_;
         mark(*c) = Absent;
         return true;
     });

@@ -77,8 +77,12 @@ glm::vec2 Canvas::screen_size() const {
 }
 
 void Canvas::set_screen_size(glm::vec2 screen) {
-    screen = safe_screen(screen);
     glm::vec4 insets = engine().service<EventSystem>().safe_insets();
+    if (asked_ && screen == asked_screen_ && insets == asked_insets_) return;
+    asked_ = true;
+    asked_screen_ = screen;
+    asked_insets_ = insets;
+    screen = safe_screen(screen);
     for (int i = 0; i < 4; ++i) insets[i] = std::isfinite(insets[i]) ? std::max(insets[i], 0.0f) : 0.0f;
     const glm::vec2 old = screen_size();
     if (screen == old && insets == insets_) return;

@@ -56,6 +56,11 @@ private:
     mutable glm::vec2 screen_{0.0f};  // 0 until first needed
     glm::vec4 insets_{0.0f};          // screen pixels: top, right, bottom, left
     mutable bool warned_ = false;
+    // The last screen and insets asked for, as given: the event system asks every frame, nearly always
+    // for the same, and the same request finds nothing to do.
+    bool asked_ = false;
+    glm::vec2 asked_screen_{0.0f};
+    glm::vec4 asked_insets_{0.0f};
 };
 
 }  // namespace fr

@@ -41,12 +41,37 @@ LocalRect RectTransform::rect_in(glm::vec2 parent_size) const {
     return {-pivot * size, size};
 }
 
-LocalRect RectTransform::layout_parent_rect() const {
+const RectTransform::ParentLink& RectTransform::parent_link() const {
+    const std::uint64_t now = engine().structure_generation();
+    if (link_.stamp == now) return link_;
+    link_ = ParentLink{};
+    link_.stamp = now;
     const GameObject* parent = game_object().parent();
-    if (parent && game_object().get_component<SafeArea>()) {
-        if (auto* canvas = parent->get_component<Canvas>(); canvas && canvas->is_root()) return canvas->safe_rect();
+    if (!parent) return link_;
+    const Canvas* canvas = parent->get_component<Canvas>();
+    if (canvas && !canvas->is_root()) canvas = nullptr;
+    if (canvas) {
+        link_.kind = game_object().get_component<SafeArea>() ? ParentLink::SafeRect : ParentLink::CanvasRect;
+        link_.target = canvas;
+    } else if (const auto* rect = parent->get_component<RectTransform>()) {
+        link_.kind = ParentLink::ParentRect;
+        link_.target = rect;
     }
-    return parent_rect_of(parent);
+    return link_;
+}
+
+LocalRect RectTransform::layout_parent_rect() const {
+    const ParentLink& link = parent_link();
+    switch (link.kind) {
+        case ParentLink::SafeRect: return static_cast<const Canvas*>(link.target)->safe_rect();
+        case ParentLink::CanvasRect: {
+            const glm::vec2 size = static_cast<const Canvas*>(link.target)->size();
+            return {-0.5f * size, size};
+        }
+        case ParentLink::ParentRect: return static_cast<const RectTransform*>(link.target)->rect();
+        case ParentLink::Empty: break;
+    }
+    return {};
 }
 
 LocalRect RectTransform::rect() const {

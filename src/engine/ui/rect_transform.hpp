@@ -14,6 +14,7 @@
 // Canvas counts as an empty rectangle at its origin.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
 
@@ -64,7 +65,18 @@ public:
     std::function<void(glm::vec2)> anchored_position_setter();
 
 private:
+    // What this element is anchored in, found by one walk up and kept until the scene's structure
+    // changes (Engine::structure_generation): the interface asks for it on every anchored move.
+    struct ParentLink {
+        enum Kind : std::uint8_t { Empty, ParentRect, CanvasRect, SafeRect };
+        std::uint64_t stamp = ~std::uint64_t{0};
+        Kind kind = Empty;
+        const Component* target = nullptr;  // the parent's RectTransform, or the root canvas
+    };
+    const ParentLink& parent_link() const;
     bool authored_pending() const;
+
+    mutable ParentLink link_;
 };
 
 // The rectangle that children of this object lay out in, in its local space.

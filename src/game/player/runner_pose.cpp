@@ -101,9 +101,16 @@ void RunnerPose::start() {
 float RunnerPose::mirror_frost() {
     if (!frost_key_) return 0.0f;
     static const std::string ice_key = CharacterControl::kIceProperty, cover_key = kIceLevel;
+    if (!engine().presenting()) {
+        // The copies are only drawn; the level is read again only once the key material changed.
+        if (frost_key_->revision() != frost_revision_) {
+            frost_revision_ = frost_key_->revision();
+            frost_level_ = std::max(frost_key_->get_float(ice_key), frost_key_->get_float(cover_key));
+        }
+        return frost_level_;
+    }
     const float ice = frost_key_->get_float(ice_key);
     const float cover = frost_key_->get_float(cover_key);
-    if (!engine().presenting()) return std::max(ice, cover);  // the copies are only drawn
     for (const MaterialRef& m : frost_copies_) {
         if (!m->has_float(ice_key) || m->get_float(ice_key) != ice) m->set_float(ice_key, ice);
         if (!m->has_float(cover_key) || m->get_float(cover_key) != cover) m->set_float(cover_key, cover);

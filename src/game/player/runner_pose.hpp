@@ -26,6 +26,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/reflect.hpp"
@@ -84,6 +85,9 @@ private:
 
     std::array<Rest, kParts> rest_{};
     MaterialRef frost_key_;
+    // Headless, the frost level as last read and the key material's revision it was read at.
+    std::uint64_t frost_revision_ = ~std::uint64_t{0};
+    float frost_level_ = 0.0f;
     std::vector<MaterialRef> frost_copies_;
     ContactShadow* shadow_ = nullptr;
 

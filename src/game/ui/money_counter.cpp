@@ -39,10 +39,7 @@ void MoneyCounter::start() {
 }
 
 int MoneyCounter::FlyingCoins() const {
-    if (!coinTarget) return 0;
-    int n = 0;
-    for (const GameObject* coin : coinTarget->children()) n += coin->active_self() ? 1 : 0;
-    return n;
+    return coinTarget ? coinTarget->active_child_count() : 0;
 }
 
 void MoneyCounter::Show(double total) {

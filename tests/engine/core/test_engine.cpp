@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -100,6 +101,74 @@ TEST_F(EngineTest, SingletonFromEarlierSceneReadsAsNoneUnlessKept) {
     Singleton::keep = false;
 }
 
+// Looks around while its tree is being unloaded: what is still there for it to see.
+class UnloadWitness : public Recorder {
+    FR_COMPONENT(UnloadWitness)
+public:
+    void on_destroy() override {
+        Recorder::on_destroy();
+        journal().push_back(std::string(target ? "earlier tree alive" : "earlier tree gone") + ", " +
+                            std::to_string(engine().find_objects_of_type<Recorder>().size()) + " recorders, " +
+                            std::to_string(engine().roots().size()) + " roots");
+    }
+};
+FR_DEFINE_COMPONENT(UnloadWitness) {
+    type.name("UnloadWitness");
+    type.field("label", &Recorder::label);
+    type.field("target", &Recorder::target);
+}
+
+TEST_F(EngineTest, SceneUnloadRunsEachTreesHooksInTurnAndLaterTreesSeeEarlierOnesGone) {
+    engine.add_scene([](Engine& e) {
+        auto& a = e.create_object("a");
+        a.add_component<Recorder>().label = "A";
+        e.create_object("a2", &a).add_component<Recorder>().label = "A2";
+        auto& kept = e.create_object("kept");
+        kept.add_component<Recorder>().label = "K";
+        if (e.scene_index() == 0) e.keep_across_loads(kept);
+        auto& b = e.create_object("b");
+        auto& witness = b.add_component<UnloadWitness>();
+        witness.label = "B";
+        witness.target = a;
+        b.add_component<Recorder>().label = "B2";
+    });
+    engine.add_scene([](Engine&) {});
+    engine.load_scene_now(0);
+    run(1);
+    journal().clear();
+    engine.load_scene(1);
+    run(1);
+    // Tree by tree: all its disables, then all its destroys; the kept tree sees none.
+    const std::vector<std::string> expected = {
+        "A.disable", "A2.disable", "A.destroy", "A2.destroy", "B.disable", "B2.disable", "B.destroy",
+        // The first tree's handles are dead and its components gone from look-ups: K, B and B2 remain.
+        "earlier tree gone, 3 recorders, 2 roots", "B2.destroy"};
+    EXPECT_EQ(journal(), expected);
+    EXPECT_EQ(engine.object_count(), 1u);
+    EXPECT_EQ(engine.find_objects_of_type<Recorder>().size(), 1u);
+    EXPECT_EQ(engine.components().size(), 1u);
+}
+
+TEST_F(EngineTest, TreesDestroyedInOneFrameGoInTurnAndLaterOnesSeeEarlierOnesGone) {
+    auto& a = engine.create_object("a");
+    a.add_component<Recorder>().label = "A";
+    auto& b = engine.create_object("b");
+    auto& witness = b.add_component<UnloadWitness>();
+    witness.label = "B";
+    witness.target = a;
+    engine.create_object("c").add_component<Recorder>().label = "C";
+    run(1);
+    journal().clear();
+    engine.destroy(a);
+    engine.destroy(b);
+    run(1);
+    const std::vector<std::string> expected = {"A.disable", "A.destroy", "B.disable", "B.destroy",
+                                               "earlier tree gone, 2 recorders, 2 roots"};
+    EXPECT_EQ(journal(), expected);
+    EXPECT_EQ(engine.object_count(), 1u);
+    EXPECT_EQ(engine.components().size(), 1u);
+}
+
 TEST_F(EngineTest, DestroyIsDeferredAndHandlesReadEmptyAfterwards) {
     auto& parent = engine.create_object("parent");
     auto& child = engine.create_object("child", &parent);
@@ -114,6 +183,106 @@ TEST_F(EngineTest, DestroyIsDeferredAndHandlesReadEmptyAfterwards) {
     EXPECT_FALSE(rec_ref);
     EXPECT_EQ(engine.object_count(), 0u);
     EXPECT_EQ(journal().back(), "r.destroy");
+}
+
+TEST_F(EngineTest, ActiveChildCountFollowsChildrenComingGoingAndSwitching) {
+    auto& pool = engine.create_object("pool");
+    auto& other = engine.create_object("other");
+    auto& a = engine.create_object("a", &pool);
+    auto& b = engine.create_object("b", &pool);
+    auto& loose = engine.create_object("loose");
+    auto& spare = engine.create_object("spare", &other);
+    spare.set_active(false);
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        int count;
+    } steps[] = {
+        {"two children made", [] {}, 2},
+        {"one switched off", [&] { a.set_active(false); }, 1},
+        {"switched off twice", [&] { a.set_active(false); }, 1},
+        {"the pool itself off", [&] { pool.set_active(false); }, 1},
+        {"the pool on again", [&] { pool.set_active(true); }, 1},
+        {"an active root joins", [&] { loose.transform().set_parent(&pool.transform()); }, 2},
+        {"an inactive child joins", [&] { spare.transform().set_parent(&pool.transform()); }, 2},
+        {"an inactive copy", [&] { engine.instantiate_local(spare, pool.transform()); }, 2},
+        {"an active copy", [&] { engine.instantiate_local(b, pool.transform()); }, 3},
+        {"one leaves", [&] { b.transform().set_parent(&other.transform()); }, 2},
+        {"one destroyed", [&] { engine.destroy(loose); run(1); }, 1},
+        {"the inactive one on", [&] { spare.set_active(true); }, 2},
+    };
+    for (const auto& step : steps) {
+        step.apply();
+        int walked = 0;
+        for (const GameObject* child : pool.children()) walked += child->active_self() ? 1 : 0;
+        EXPECT_EQ(pool.active_child_count(), step.count) << step.change;
+        EXPECT_EQ(walked, step.count) << step.change;
+    }
+    EXPECT_EQ(other.active_child_count(), 1);
+}
+
+TEST_F(EngineTest, DestroyingLeavesExactlyTheOthersListedWhicheverOrderComponentsJoined) {
+    // A component made before another but added after it breaks the list's id order.
+    const std::vector<int> gone = {3, 17, 0, 99};
+    for (const bool late_join : {false, true}) {
+        Engine e;
+        std::vector<GameObject*> objects;
+        auto early = std::make_unique<Recorder>();
+        for (int i = 0; i < 100; ++i) {
+            objects.push_back(&e.create_object("o" + std::to_string(i)));
+            objects.back()->add_component<Recorder>();
+        }
+        if (late_join) objects[50]->add_component(std::move(early));
+        e.frame(1.0f / 60);
+        std::vector<std::uint64_t> expected;
+        for (const Component* c : e.components()) {
+            const auto at = std::find(objects.begin(), objects.end(), &c->game_object()) - objects.begin();
+            if (std::find(gone.begin(), gone.end(), at) == gone.end()) expected.push_back(c->instance_id());
+        }
+        for (int i : gone) {  // one a frame, as pickups go
+            e.destroy(*objects[static_cast<std::size_t>(i)]);
+            e.frame(1.0f / 60);
+        }
+        std::vector<std::uint64_t> listed;
+        for (const Component* c : e.components()) listed.push_back(c->instance_id());
+        EXPECT_EQ(listed, expected) << late_join;
+        EXPECT_EQ(e.find_objects_of_type<Recorder>().size(), expected.size()) << late_join;
+    }
+}
+
+TEST_F(EngineTest, FindObjectOfTypeGivesTheFirstLiveOneInCreationOrderAsTheSceneChanges) {
+    auto make = [&](const char* label, bool active) {
+        auto& o = engine.create_object(label);
+        o.add_component<Recorder>().label = label;
+        o.set_active(active);
+        return &o;
+    };
+    GameObject* a = make("A", false);
+    GameObject* b = make("B", true);
+    GameObject* c = make("C", true);
+    auto first = [&] {
+        Recorder* r = engine.find_object_of_type<Recorder>();
+        return r ? r->label : std::string("none");
+    };
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        const char* first;
+        std::size_t live;
+    } steps[] = {
+        {"as made", [] {}, "B", 2},
+        {"B off", [&] { b->set_active(false); }, "C", 1},
+        {"A on", [&] { a->set_active(true); }, "A", 2},
+        {"a later one joins", [&] { make("D", true); }, "A", 3},
+        {"A destroyed", [&] { engine.destroy(*a); run(1); }, "C", 2},
+        {"C and D off", [&] { c->set_active(false); engine.find_object("D")->set_active(false); }, "none", 0},
+    };
+    for (const auto& step : steps) {
+        step.apply();
+        EXPECT_EQ(first(), step.first) << step.change;
+        EXPECT_EQ(engine.find_objects_of_type<Recorder>().size(), step.live) << step.change;
+        EXPECT_EQ(first(), step.first) << step.change << ", asked again";
+    }
 }
 
 TEST_F(EngineTest, ActivationDrivesAwakeEnableDisable) {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 
 #include "engine/ui/layout.hpp"
 #include "engine/ui/safe_area.hpp"
@@ -168,6 +169,30 @@ TEST_F(LayoutTest, AnchoredPositionIsLocalPositionRelativeToTheAnchorPoint) {
 
     rect.set_rotation_z(-10);
     EXPECT_NEAR(rect.rotation_z(), 350, 1e-3f);
+}
+
+TEST_F(LayoutTest, AnchorPointFollowsEveryChangeOfWhatTheElementSitsIn) {
+    Canvas& canvas = make_canvas();
+    GameObject& panel = centred("panel", canvas.game_object(), {0, 0}, {200, 100}).game_object();
+    GameObject& plain = engine.create_object("plain", &canvas.game_object());
+    RectTransform& badge = element("badge", panel, {1, 1}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {10, 10});
+    RectTransform* plain_rect = nullptr;
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        glm::vec2 anchor;  // the parent rectangle's top-right corner
+    } steps[] = {
+        {"under the panel", [] {}, {100, 50}},
+        {"moved to the canvas", [&] { badge.transform().set_parent(&canvas.transform()); }, {360, 640}},
+        {"moved under a plain object", [&] { badge.transform().set_parent(&plain.transform()); }, {0, 0}},
+        {"the plain object gets a rectangle", [&] { plain_rect = &plain.add_component<RectTransform>(); },
+         {50, 50}},
+        {"that rectangle is destroyed", [&] { engine.destroy(*plain_rect); }, {0, 0}},
+    };
+    for (const auto& step : steps) {
+        step.apply();
+        EXPECT_EQ(badge.anchor_point(), step.anchor) << step.change;
+    }
 }
 
 TEST_F(LayoutTest, AuthoredPositionIsAppliedAtAwakeAndCopiesKeepTheirPose) {

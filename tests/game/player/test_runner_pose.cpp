@@ -197,6 +197,26 @@ TEST(RunnerPose, FrostHoldsThePoseAndCoversEveryPart) {
     EXPECT_NE(r.snapshot()[5], still[5]) << "running again once the frost has gone";
 }
 
+TEST(RunnerPose, HeadlessTheHoldStillFollowsEveryChangeOfTheFrost) {
+    FigureRig r;
+    r.engine.set_presenting(false);
+    r.running();
+    const struct {
+        const char* property;
+        float value, frozen;
+    } steps[] = {
+        {CharacterControl::kIceProperty, 0.9f, 1.0f},
+        {CharacterControl::kIceProperty, 0.1f, 0.0f},
+        {"ice_level", 0.9f, 1.0f},  // the finish's cover holds it as well
+        {"ice_level", 0.0f, 0.0f},
+    };
+    for (const auto& step : steps) {
+        r.key->set_float(step.property, step.value);
+        r.run_frames(30);
+        EXPECT_EQ(r.pose->frozen(), step.frozen) << step.property << " " << step.value;
+    }
+}
+
 TEST(RunnerPose, SameRunSamePosesAndAPauseHoldsThem) {
     // One rig at a time: the game controller is a single instance.
     auto play = [](bool pause) {
