@@ -14,8 +14,7 @@ FileSyncer::~FileSyncer() {
         stop_ = true;
     }
     wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
-    if (next_.fd >= 0) sync(next_);  // no thread ever ran
+    if (thread_.joinable()) thread_.join();  // the thread syncs what waits before it ends
 }
 
 std::string FileSyncer::sync(const Job& job) {

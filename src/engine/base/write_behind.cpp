@@ -10,8 +10,7 @@ WriteBehind::~WriteBehind() {
         stop_ = true;
     }
     wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
-    if (next_) next_();  // no thread ever ran
+    if (thread_.joinable()) thread_.join();  // the thread runs what waits before it ends
 }
 
 void WriteBehind::finished(std::string outcome) {
