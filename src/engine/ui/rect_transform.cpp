@@ -18,16 +18,6 @@ FR_DEFINE_COMPONENT(RectTransform) {
     type.field("pivot", &RectTransform::pivot);
 }
 
-LocalRect parent_rect_of(const GameObject* parent) {
-    if (!parent) return {};
-    if (auto* canvas = parent->get_component<Canvas>(); canvas && canvas->is_root()) {
-        const glm::vec2 size = canvas->size();
-        return {-0.5f * size, size};
-    }
-    if (auto* rect = parent->get_component<RectTransform>()) return rect->rect();
-    return {};
-}
-
 bool RectTransform::authored_pending() const {
     return !std::isnan(anchoredPosition.x);
 }

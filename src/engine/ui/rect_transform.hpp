@@ -79,7 +79,4 @@ private:
     mutable ParentLink link_;
 };
 
-// The rectangle that children of this object lay out in, in its local space.
-LocalRect parent_rect_of(const GameObject* parent);
-
 }  // namespace fr
