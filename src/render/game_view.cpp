@@ -148,7 +148,7 @@ void GameView::build_ui(Engine& engine, const SceneIndex& index, float real_dt, 
 void GameView::clear(glm::ivec2 drawable) {
     glViewport(0, 0, drawable.x, drawable.y);
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(0.06f, 0.07f, 0.10f, 1.0f);
+    glClearColor(kBackdrop.r, kBackdrop.g, kBackdrop.b, kBackdrop.a);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
@@ -181,7 +181,7 @@ void GameView::draw(Engine& engine, glm::ivec2 drawable, const Letterbox& box, f
 void GameView::draw_scene_scaled(const SceneIndex& index, glm::ivec4 vp, float real_dt) {
     // Offscreen at the fraction, then stretched into the viewport; straight in when no target can be made.
     const glm::ivec2 size = glm::max(glm::ivec2(glm::round(glm::vec2(vp.z, vp.w) * scene_fraction_)), 1);
-    if (!scene_target_.begin(size, {0.06f, 0.07f, 0.10f, 1.0f})) {
+    if (!scene_target_.begin(size, kBackdrop)) {
         scene_.draw(index, {vp.z, vp.w}, real_dt);
         return;
     }

@@ -98,6 +98,8 @@ private:
     std::size_t ui_quads_ = 0;
     float clock_ = 0;
     static constexpr float kReloadFadeSeconds = 0.2f;
+    // What a frame is cleared to: the letterbox bars, and the scaled scene's target before it is drawn.
+    static constexpr glm::vec4 kBackdrop{0.06f, 0.07f, 0.10f, 1.0f};
     std::uint64_t scene_id_ = 0;  // the scene last drawn, by its first canvas
     float fade_ = 0.0f;
 };
