@@ -59,7 +59,7 @@ void LanePlanner::choose_slots(const LaneGrid& grid, std::uint8_t pressed) {
     int reach = pressed;
     for (int row = 0; row < rows; ++row) {
         const int place = grid.origin() + row;
-        const auto at = static_cast<std::size_t>(((place % kept_room_) + kept_room_) % kept_room_);
+        const std::size_t at = ring_slot(place, kept_room_);
         row_kept_[static_cast<std::size_t>(row)] = at;
         const LaneCell* cells = &grid.at(row, 0);
         LaneCell* kept = &kept_cells_[at * width];

@@ -12,10 +12,17 @@
 // current column, then the smaller move, then the lower column, so the same grid always gives the same plan.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace fr {
+
+// Where the row at a whole step along the track sits in a table kept for `room` rows: rows move on from
+// look to look, so a row met again finds what was kept for it (steps may be negative).
+inline std::size_t ring_slot(int step, int room) {
+    return static_cast<std::size_t>(((step % room) + room) % room);
+}
 
 struct LaneCell {
     bool floor = false;         // floor under the runner now

@@ -775,7 +775,7 @@ void TrackSight::erode_floors(LaneGrid& grid) {
     for (int i = 0; i < rows; ++i) {
         const std::uint8_t* __restrict row = &floor_[static_cast<std::size_t>(i) * width];
         const int step = grid.origin() + i;
-        const auto k = static_cast<std::size_t>(((step % eroded_rows_) + eroded_rows_) % eroded_rows_);
+        const std::size_t k = ring_slot(step, eroded_rows_);
         LaneCell* kept = &eroded_cells_[k * width];
         std::uint8_t* kept_floor = &eroded_floor_[k * width];
         if (eroded_step_[k] == step && std::memcmp(kept_floor, row, width) == 0) {
