@@ -47,6 +47,11 @@ glm::quat PathComponent::rotation_at_distance(float d, EndOfPath end) const {
     return path_ ? path_->rotation_at_distance(d, end) : transform().rotation();
 }
 
+VertexPath::Pose PathComponent::pose_at_distance(float d, EndOfPath end) const {
+    if (path_) return path_->pose_at_distance(d, end);
+    return {transform().position(), transform().rotation()};
+}
+
 float PathComponent::closest_distance(glm::vec3 world_point) const {
     return path_ ? path_->closest_distance(world_point) : 0.0f;
 }

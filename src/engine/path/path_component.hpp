@@ -39,6 +39,8 @@ public:
 
     glm::vec3 point_at_distance(float d, EndOfPath end = EndOfPath::Stop) const;
     glm::quat rotation_at_distance(float d, EndOfPath end = EndOfPath::Stop) const;
+    // Both of the above in one look-up.
+    VertexPath::Pose pose_at_distance(float d, EndOfPath end = EndOfPath::Stop) const;
     float closest_distance(glm::vec3 world_point) const;
 
     // "Path changed": listeners run in the order they were added, each time a new path is set.

@@ -26,8 +26,9 @@ void PathFollowerBase::on_path_changed() {
 void PathFollowerBase::update() {
     if (!path || !path->has_path()) return;
     distanceTravelled += speed * engine().delta_time();
-    transform().set_position(path->point_at_distance(distanceTravelled, endOfPath));
-    transform().set_rotation(path->rotation_at_distance(distanceTravelled, endOfPath));
+    const VertexPath::Pose pose = path->pose_at_distance(distanceTravelled, endOfPath);
+    transform().set_position(pose.position);
+    transform().set_rotation(pose.rotation);
 }
 
 void PathFollowerBase::on_destroy() {

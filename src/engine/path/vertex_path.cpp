@@ -101,6 +101,13 @@ float distance(Lanes a, Lanes b) {
     return std::sqrt(sq[0] + sq[1] + sq[2]);
 }
 
+// glm::cross: (a.y * b.z - b.y * a.z, a.z * b.x - b.z * a.x, a.x * b.y - b.x * a.y).
+Lanes cross(Lanes a, Lanes b) {
+    const Lanes a_yzx{a[1], a[2], a[0], 0.0f}, a_zxy{a[2], a[0], a[1], 0.0f};
+    const Lanes b_yzx{b[1], b[2], b[0], 0.0f}, b_zxy{b[2], b[0], b[1], 0.0f};
+    return a_yzx * b_zxy - b_yzx * a_zxy;
+}
+
 // Some unit vector perpendicular to the unit vector v.
 glm::vec3 perpendicular(glm::vec3 v) {
     glm::vec3 h = glm::cross(kWorldUp, v);
@@ -109,11 +116,33 @@ glm::vec3 perpendicular(glm::vec3 v) {
 }
 
 // Maps local +z to forward and local +y to (the part of) up perpendicular to it.
-glm::quat look_rotation(glm::vec3 forward, glm::vec3 up) {
-    glm::vec3 right = glm::cross(up, forward);
-    right = glm::length(right) < kTiny ? perpendicular(forward) : glm::normalize(right);
-    glm::vec3 true_up = glm::cross(forward, right);
-    return glm::normalize(glm::quat_cast(glm::mat3(right, true_up, forward)));
+glm::quat look_rotation(Lanes forward, Lanes up) {
+    Lanes right = cross(up, forward);
+    const float right_length = std::sqrt(dot(right, right));
+    right = right_length < kTiny ? lanes(perpendicular(vec3_of(forward))) : right * (1.0f / right_length);
+    const Lanes true_up = cross(forward, right);
+    return glm::normalize(glm::quat_cast(glm::mat3(vec3_of(right), vec3_of(true_up), vec3_of(forward))));
+}
+
+// a + t * (b - a) between vertex i and the next of one of the per-vertex lists.
+Lanes lerp_at(const glm::vec3* values, std::size_t i, float t) {
+    const Lanes a = lanes(values[i]);
+    return a + t * (lanes(values[i + 1]) - a);
+}
+
+// The tangent between vertex i and the next, made unit; the vertex's own where it vanishes.
+Lanes unit_direction(const glm::vec3* tangents, std::size_t i, float t) {
+    const Lanes dir = lerp_at(tangents, i, t);
+    const float length = std::sqrt(dot(dir, dir));
+    return length < kTiny ? lanes(tangents[i]) : dir * (1.0f / length);
+}
+
+// The normal between vertex i and the next, made perpendicular to the unit direction and unit.
+Lanes unit_normal(const glm::vec3* normals, std::size_t i, float t, Lanes direction) {
+    Lanes n = lerp_at(normals, i, t);
+    n -= dot(n, direction) * direction;
+    const float length = std::sqrt(dot(n, n));
+    return length < kTiny ? lanes(normals[i]) : n * (1.0f / length);
 }
 
 }  // namespace
@@ -216,6 +245,7 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
         along += glm::distance(vertices_[i - 1], vertices_[i]);
         distances_[i] = static_cast<float>(along);
     }
+    if (length() > 0.0f) vertices_per_length_ = static_cast<float>(vertices_.size() - 1) / length();
 
     // Unit tangents; where the curve stops for an instant (a cusp), the neighbouring vertices decide.
     const std::size_t count = vertices_.size();
@@ -336,7 +366,7 @@ VertexPath::Span VertexPath::locate(float d) const {
     const std::size_t count = distances_.size();
     std::size_t index = 0;
     if (d > 0.0f && length() > 0.0f) {
-        const float guess = d * (static_cast<float>(count - 1) / length());
+        const float guess = d * vertices_per_length_;
         index = guess < static_cast<float>(count - 1) ? static_cast<std::size_t>(guess) : count - 1;
     }
     while (index + 1 < count && distances_[index + 1] <= d) ++index;
@@ -347,37 +377,38 @@ VertexPath::Span VertexPath::locate(float d) const {
     return {index, t};
 }
 
-glm::vec3 VertexPath::point_at_distance(float d, EndOfPath end) const {
-    auto [i, t] = locate(resolve_distance(d, end));
+glm::vec3 VertexPath::point_at(Span at) const {
+    auto [i, t] = at;
     return vertices_[i] + t * (vertices_[i + 1] - vertices_[i]);
 }
 
-glm::vec3 VertexPath::direction_at(Span at) const {
-    auto [i, t] = at;
-    glm::vec3 dir = tangents_[i] + t * (tangents_[i + 1] - tangents_[i]);
-    return glm::length(dir) < kTiny ? tangents_[i] : glm::normalize(dir);
-}
-
-glm::vec3 VertexPath::normal_at(Span at, glm::vec3 direction) const {
-    auto [i, t] = at;
-    glm::vec3 n = normals_[i] + t * (normals_[i + 1] - normals_[i]);
-    n -= glm::dot(n, direction) * direction;
-    return glm::length(n) < kTiny ? normals_[i] : glm::normalize(n);
+glm::vec3 VertexPath::point_at_distance(float d, EndOfPath end) const {
+    return point_at(locate(resolve_distance(d, end)));
 }
 
 glm::vec3 VertexPath::direction_at_distance(float d, EndOfPath end) const {
-    return direction_at(locate(resolve_distance(d, end)));
+    auto [i, t] = locate(resolve_distance(d, end));
+    return vec3_of(unit_direction(tangents_.data(), i, t));
 }
 
 glm::vec3 VertexPath::normal_at_distance(float d, EndOfPath end) const {
-    Span at = locate(resolve_distance(d, end));
-    return normal_at(at, direction_at(at));
+    auto [i, t] = locate(resolve_distance(d, end));
+    return vec3_of(unit_normal(normals_.data(), i, t, unit_direction(tangents_.data(), i, t)));
+}
+
+glm::quat VertexPath::rotation_at(Span at) const {
+    auto [i, t] = at;
+    const Lanes direction = unit_direction(tangents_.data(), i, t);
+    return look_rotation(direction, unit_normal(normals_.data(), i, t, direction));
 }
 
 glm::quat VertexPath::rotation_at_distance(float d, EndOfPath end) const {
-    Span at = locate(resolve_distance(d, end));
-    glm::vec3 direction = direction_at(at);
-    return look_rotation(direction, normal_at(at, direction));
+    return rotation_at(locate(resolve_distance(d, end)));
+}
+
+VertexPath::Pose VertexPath::pose_at_distance(float d, EndOfPath end) const {
+    const Span at = locate(resolve_distance(d, end));
+    return {point_at(at), rotation_at(at)};
 }
 
 float VertexPath::closest_distance(glm::vec3 p) const {

@@ -56,6 +56,14 @@ public:
     glm::vec3 normal_at_distance(float d, EndOfPath end = EndOfPath::Stop) const;
     glm::quat rotation_at_distance(float d, EndOfPath end = EndOfPath::Stop) const;
 
+    // Where and which way at distance d in one look-up: the point_at_distance and rotation_at_distance
+    // of d.
+    struct Pose {
+        glm::vec3 position;
+        glm::quat rotation;
+    };
+    Pose pose_at_distance(float d, EndOfPath end = EndOfPath::Stop) const;
+
     // Distance along the path of the point on it nearest to world_point.
     float closest_distance(glm::vec3 world_point) const;
 
@@ -70,8 +78,8 @@ private:
     };
 
     Span locate(float resolved_distance) const;
-    glm::vec3 direction_at(Span at) const;
-    glm::vec3 normal_at(Span at, glm::vec3 direction) const;
+    glm::vec3 point_at(Span at) const;
+    glm::quat rotation_at(Span at) const;
     void compute_normals();
 
     std::vector<glm::vec3> vertices_;
@@ -82,6 +90,8 @@ private:
     // of a long path.
     std::vector<Chunk> chunks_;
     std::vector<Chunk> groups_;
+    // (vertex count - 1) / length, where locate guesses a distance's vertex from; 0 for an empty length.
+    float vertices_per_length_ = 0.0f;
     bool closed_ = false;
     float normal_angle_ = 0.0f;
 };

@@ -33,8 +33,9 @@ void PathFollower::update() {
     Transform& platform = transform();
 
     if (running) distanceTravelled += speed * engine().delta_time();
-    platform.set_position(path->point_at_distance(distanceTravelled, endOfPath));
-    const glm::quat along = path->rotation_at_distance(distanceTravelled, endOfPath);
+    const VertexPath::Pose pose = path->pose_at_distance(distanceTravelled, endOfPath);
+    platform.set_position(pose.position);
+    const glm::quat along = pose.rotation;
     const glm::quat yaw(along.w, 0.0f, along.y, 0.0f);
     if (glm::dot(yaw, yaw) > 1e-12f) platform.set_rotation(yaw);
 

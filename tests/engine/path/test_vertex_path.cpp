@@ -221,6 +221,18 @@ TEST(VertexPath, EndOfPathDecidesWhatLiesBeyondBothEnds) {
               glm::vec3(0.0f));
 }
 
+// One look-up for both answers gives exactly what the two queries give, at every end mode.
+TEST(VertexPath, PoseIsThePointAndTheRotationOfTheSameDistance) {
+    VertexPath path = make(kWinding, false, 35.0f);
+    for (EndOfPath end : {EndOfPath::Stop, EndOfPath::Loop, EndOfPath::Reverse}) {
+        for (float d = -7.0f; d < 2.5f * path.length(); d += 0.731f) {
+            const VertexPath::Pose pose = path.pose_at_distance(d, end);
+            ASSERT_EQ(pose.position, path.point_at_distance(d, end)) << "at " << d;
+            ASSERT_EQ(pose.rotation, path.rotation_at_distance(d, end)) << "at " << d;
+        }
+    }
+}
+
 TEST(VertexPath, ClosedPathJoinsUpSmoothly) {
     VertexPath path = make(kWinding, true);
     const float length = path.length();
