@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <glm/geometric.hpp>
 #include <glm/mat3x3.hpp>
 #include <limits>
@@ -63,6 +64,19 @@ Lanes derivative_on(const Curve& curve, float t) {
 
 glm::vec3 vec3_of(Lanes v) {
     return {v[0], v[1], v[2]};
+}
+
+// A stored vertex, tangent or normal (x, y, z and a 0) as lanes and back: one load, one store.
+Lanes load(const glm::vec4& v) {
+    Lanes l;
+    std::memcpy(&l, &v, sizeof l);
+    return l;
+}
+
+glm::vec4 packed(Lanes l) {
+    glm::vec4 v;
+    std::memcpy(&v, &l, sizeof v);
+    return v;
 }
 
 // point_on for four times t < 1 of one segment at once, one time per lane, one coordinate at a time:
@@ -125,24 +139,24 @@ glm::quat look_rotation(Lanes forward, Lanes up) {
 }
 
 // a + t * (b - a) between vertex i and the next of one of the per-vertex lists.
-Lanes lerp_at(const glm::vec3* values, std::size_t i, float t) {
-    const Lanes a = lanes(values[i]);
-    return a + t * (lanes(values[i + 1]) - a);
+Lanes lerp_at(const glm::vec4* values, std::size_t i, float t) {
+    const Lanes a = load(values[i]);
+    return a + t * (load(values[i + 1]) - a);
 }
 
 // The tangent between vertex i and the next, made unit; the vertex's own where it vanishes.
-Lanes unit_direction(const glm::vec3* tangents, std::size_t i, float t) {
+Lanes unit_direction(const glm::vec4* tangents, std::size_t i, float t) {
     const Lanes dir = lerp_at(tangents, i, t);
     const float length = std::sqrt(dot(dir, dir));
-    return length < kTiny ? lanes(tangents[i]) : dir * (1.0f / length);
+    return length < kTiny ? load(tangents[i]) : dir * (1.0f / length);
 }
 
 // The normal between vertex i and the next, made perpendicular to the unit direction and unit.
-Lanes unit_normal(const glm::vec3* normals, std::size_t i, float t, Lanes direction) {
+Lanes unit_normal(const glm::vec4* normals, std::size_t i, float t, Lanes direction) {
     Lanes n = lerp_at(normals, i, t);
     n -= dot(n, direction) * direction;
     const float length = std::sqrt(dot(n, n));
-    return length < kTiny ? lanes(normals[i]) : n * (1.0f / length);
+    return length < kTiny ? load(normals[i]) : n * (1.0f / length);
 }
 
 }  // namespace
@@ -219,8 +233,8 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
     vertices_.reserve(gaps + 1);
     tangents_.reserve(gaps + 1);
     auto add_vertex = [&](std::size_t segment, float t) {
-        vertices_.push_back(vec3_of(point_on(curves[segment], t)));
-        tangents_.push_back(vec3_of(derivative_on(curves[segment], t)));
+        vertices_.push_back(packed(point_on(curves[segment], t)));
+        tangents_.push_back(packed(derivative_on(curves[segment], t)));
     };
     const std::size_t samples = dense.size();
     std::size_t k = 0;
@@ -242,7 +256,7 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
     double along = 0.0;
     distances_[0] = 0.0f;
     for (std::size_t i = 1; i < vertices_.size(); ++i) {
-        along += glm::distance(vertices_[i - 1], vertices_[i]);
+        along += distance(load(vertices_[i - 1]), load(vertices_[i]));
         distances_[i] = static_cast<float>(along);
     }
     if (length() > 0.0f) vertices_per_length_ = static_cast<float>(vertices_.size() - 1) / length();
@@ -251,30 +265,30 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
     const std::size_t count = vertices_.size();
     auto length = [](Lanes v) { return std::sqrt(dot(v, v)); };
     for (std::size_t i = 0; i < count; ++i) {
-        Lanes d = lanes(tangents_[i]);
+        Lanes d = load(tangents_[i]);
         if (length(d) < kTiny) {
-            d = lanes(vertices_[std::min(i + 1, count - 1)]) - lanes(vertices_[i > 0 ? i - 1 : 0]);
+            d = load(vertices_[std::min(i + 1, count - 1)]) - load(vertices_[i > 0 ? i - 1 : 0]);
         }
         if (length(d) < kTiny) {
-            d = i > 0 ? lanes(tangents_[i - 1]) : Lanes{0.0f, 0.0f, 1.0f, 0.0f};
+            d = i > 0 ? load(tangents_[i - 1]) : Lanes{0.0f, 0.0f, 1.0f, 0.0f};
         }
-        tangents_[i] = vec3_of(normalize(d));
+        tangents_[i] = packed(normalize(d));
     }
     if (closed_) tangents_.back() = tangents_.front();
 
     // A little slack so rounding never makes a sphere look farther than its nearest point.
     // (glm::min and glm::max lane by lane: the same comparisons, so the same picks.)
     auto sphere_around = [&](std::size_t first, std::size_t last) {
-        Lanes lo = lanes(vertices_[first]), hi = lo;
+        Lanes lo = load(vertices_[first]), hi = lo;
         for (std::size_t i = first; i <= last; ++i) {
-            const Lanes v = lanes(vertices_[i]);
+            const Lanes v = load(vertices_[i]);
             lo = v < lo ? v : lo;
             hi = hi < v ? v : hi;
         }
         const Lanes centre = 0.5f * (lo + hi);
         float radius = 0.0f;
         for (std::size_t i = first; i <= last; ++i)
-            radius = std::max(radius, distance(centre, lanes(vertices_[i])));
+            radius = std::max(radius, distance(centre, load(vertices_[i])));
         return Chunk{vec3_of(centre), radius * 1.001f + 1e-4f};
     };
     for (std::size_t first = 0; first + 1 < count; first += kChunkSegments)
@@ -288,6 +302,13 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
     compute_normals();
 }
 
+std::vector<glm::vec3> VertexPath::xyz_of(const std::vector<glm::vec4>& values) {
+    std::vector<glm::vec3> out;
+    out.reserve(values.size());
+    for (const glm::vec4& v : values) out.emplace_back(v);
+    return out;
+}
+
 void VertexPath::set_global_normal_angle(float degrees) {
     normal_angle_ = std::isfinite(degrees) ? degrees : 0.0f;
     compute_normals();
@@ -296,20 +317,20 @@ void VertexPath::set_global_normal_angle(float degrees) {
 void VertexPath::compute_normals() {
     const std::size_t count = vertices_.size();
     normals_.resize(count);
-    const glm::vec3 t0 = tangents_[0];
+    const glm::vec3 t0(tangents_[0]);
     const glm::vec3 h = perpendicular(t0);
     const float angle = glm::radians(normal_angle_);
-    normals_[0] = glm::normalize(std::cos(angle) * h + std::sin(angle) * glm::cross(t0, h));
+    normals_[0] = glm::vec4(glm::normalize(std::cos(angle) * h + std::sin(angle) * glm::cross(t0, h)), 0.0f);
 
     // Double reflection: mirror the frame across the plane between two vertices, then across the plane
     // that carries the mirrored tangent onto the next tangent.
-    Lanes normal = lanes(normals_[0]);
-    Lanes vertex = lanes(vertices_[0]);
-    Lanes tangent = lanes(tangents_[0]);
+    Lanes normal = load(normals_[0]);
+    Lanes vertex = load(vertices_[0]);
+    Lanes tangent = load(tangents_[0]);
     for (std::size_t i = 0; i + 1 < count; ++i) {
         Lanes r = normal;
-        const Lanes next_vertex = lanes(vertices_[i + 1]);
-        const Lanes next_tangent = lanes(tangents_[i + 1]);
+        const Lanes next_vertex = load(vertices_[i + 1]);
+        const Lanes next_tangent = load(tangents_[i + 1]);
         const Lanes v1 = next_vertex - vertex;
         const float c1 = dot(v1, v1);
         if (c1 > 0.0f) {
@@ -321,25 +342,26 @@ void VertexPath::compute_normals() {
         }
         r -= dot(r, next_tangent) * next_tangent;  // keep rounding from tilting the frame off the tangent
         if (std::sqrt(dot(r, r)) < kTiny) {
-            normals_[i + 1] = perpendicular(vec3_of(next_tangent));
-            normal = lanes(normals_[i + 1]);
+            normals_[i + 1] = glm::vec4(perpendicular(vec3_of(next_tangent)), 0.0f);
+            normal = load(normals_[i + 1]);
         } else {
             normal = normalize(r);
-            normals_[i + 1] = vec3_of(normal);
+            normals_[i + 1] = packed(normal);
         }
         vertex = next_vertex;
         tangent = next_tangent;
     }
 
     if (closed_ && length() > 0.0f) {
-        const glm::vec3 end = normals_.back();
+        const glm::vec3 end(normals_.back());
+        const glm::vec3 first(normals_[0]);
         const float mismatch =
-            std::atan2(glm::dot(glm::cross(end, normals_[0]), t0), glm::dot(end, normals_[0]));
+            std::atan2(glm::dot(glm::cross(end, first), t0), glm::dot(end, first));
         for (std::size_t i = 1; i < count; ++i) {
             float a = mismatch * (distances_[i] / length());
-            const glm::vec3 t = tangents_[i];
-            const glm::vec3 n = normals_[i];
-            normals_[i] = glm::normalize(std::cos(a) * n + std::sin(a) * glm::cross(t, n));
+            const glm::vec3 t(tangents_[i]);
+            const glm::vec3 n(normals_[i]);
+            normals_[i] = glm::vec4(glm::normalize(std::cos(a) * n + std::sin(a) * glm::cross(t, n)), 0.0f);
         }
         normals_.back() = normals_.front();
     }
@@ -379,7 +401,7 @@ VertexPath::Span VertexPath::locate(float d) const {
 
 glm::vec3 VertexPath::point_at(Span at) const {
     auto [i, t] = at;
-    return vertices_[i] + t * (vertices_[i + 1] - vertices_[i]);
+    return vec3_of(lerp_at(vertices_.data(), i, t));
 }
 
 glm::vec3 VertexPath::point_at_distance(float d, EndOfPath end) const {
@@ -417,18 +439,19 @@ float VertexPath::closest_distance(glm::vec3 p) const {
         float gap = std::max(0.0f, glm::distance(p, c.centre) - c.radius);
         return gap * gap;
     };
+    const Lanes point = lanes(p);
     float best = std::numeric_limits<float>::infinity();
     float best_along = 0.0f;
     auto scan = [&](std::size_t chunk) {
         const std::size_t first = chunk * kChunkSegments;
         const std::size_t last = std::min(first + kChunkSegments, vertices_.size() - 1);
         for (std::size_t i = first; i < last; ++i) {
-            const glm::vec3 a = vertices_[i];
-            const glm::vec3 ab = vertices_[i + 1] - a;
-            const float ab2 = glm::dot(ab, ab);
-            const float t = ab2 > 0.0f ? std::clamp(glm::dot(p - a, ab) / ab2, 0.0f, 1.0f) : 0.0f;
-            const glm::vec3 q = a + t * ab;
-            const float d2 = glm::dot(p - q, p - q);
+            const Lanes a = load(vertices_[i]);
+            const Lanes ab = load(vertices_[i + 1]) - a;
+            const float ab2 = dot(ab, ab);
+            const float t = ab2 > 0.0f ? std::clamp(dot(point - a, ab) / ab2, 0.0f, 1.0f) : 0.0f;
+            const Lanes q = a + t * ab;
+            const float d2 = dot(point - q, point - q);
             const float along = distances_[i] + t * (distances_[i + 1] - distances_[i]);
             // Ties go to the earlier distance so the answer does not depend on the scan order.
             if (d2 < best || (d2 == best && along < best_along)) {

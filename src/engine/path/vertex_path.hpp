@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 #include <vector>
 
 #include "engine/path/bezier_path.hpp"
@@ -43,10 +44,11 @@ public:
     void set_global_normal_angle(float degrees);
 
     std::size_t vertex_count() const { return vertices_.size(); }
-    const std::vector<glm::vec3>& vertices() const { return vertices_; }
     const std::vector<float>& distances() const { return distances_; }
-    const std::vector<glm::vec3>& tangents() const { return tangents_; }
-    const std::vector<glm::vec3>& normals() const { return normals_; }
+    // Copies of the vertices, unit tangents and unit normals, for a look at the sampling.
+    std::vector<glm::vec3> vertices() const { return xyz_of(vertices_); }
+    std::vector<glm::vec3> tangents() const { return xyz_of(tangents_); }
+    std::vector<glm::vec3> normals() const { return xyz_of(normals_); }
 
     // The distance in [0, length()] that a distance anywhere on the number line stands for.
     float resolve_distance(float d, EndOfPath end) const;
@@ -81,11 +83,13 @@ private:
     glm::vec3 point_at(Span at) const;
     glm::quat rotation_at(Span at) const;
     void compute_normals();
+    static std::vector<glm::vec3> xyz_of(const std::vector<glm::vec4>& values);
 
-    std::vector<glm::vec3> vertices_;
+    // Per vertex, with a 0 after x, y and z so that each is one four-lane load.
+    std::vector<glm::vec4> vertices_;
     std::vector<float> distances_;
-    std::vector<glm::vec3> tangents_;
-    std::vector<glm::vec3> normals_;
+    std::vector<glm::vec4> tangents_;
+    std::vector<glm::vec4> normals_;
     // Bounding spheres over runs of segments, and over runs of those, so closest_distance can skip most
     // of a long path.
     std::vector<Chunk> chunks_;
