@@ -17,6 +17,7 @@ constexpr glm::vec3 kWorldUp{0.0f, 1.0f, 0.0f};
 constexpr float kDenseSamplesPerGap = 4.0f;
 constexpr std::size_t kChunkSegments = 12;
 constexpr std::size_t kGroupChunks = 16;
+constexpr std::size_t kLanes = 4;
 constexpr float kTiny = 1e-6f;
 
 struct Sample {
@@ -66,6 +67,26 @@ glm::vec3 vec3_of(Lanes v) {
     return {v[0], v[1], v[2]};
 }
 
+// What a comparison of lanes gives: all ones in a lane where it holds.
+typedef std::int32_t Mask __attribute__((vector_size(16)));
+
+bool any(Mask m) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &m, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+Lanes splat(float v) {
+    return Lanes{v, v, v, v};
+}
+
+// Four floats in a row.
+Lanes load4(const float* values) {
+    Lanes l;
+    std::memcpy(&l, values, sizeof l);
+    return l;
+}
+
 // A stored vertex, tangent or normal (x, y, z and a 0) as lanes and back: one load, one store.
 Lanes load(const glm::vec4& v) {
     Lanes l;
@@ -87,7 +108,6 @@ struct FourPoints {
 
 FourPoints four_points_on(const Curve& curve, Lanes t) {
     auto coordinate = [&](int i) {
-        auto splat = [](float v) { return Lanes{v, v, v, v}; };
         const Lanes a = splat(curve.p0[i]) + t * splat(curve.d0[i]);
         const Lanes b = splat(curve.c0[i]) + t * splat(curve.d1[i]);
         const Lanes c = splat(curve.c1[i]) + t * splat(curve.d2[i]);
@@ -276,27 +296,50 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
     }
     if (closed_) tangents_.back() = tangents_.front();
 
-    // A little slack so rounding never makes a sphere look farther than its nearest point.
+    // The slack (a hundred thousandth of the coordinates' size, and a little more) keeps rounding from
+    // ever making a box look farther than a point on a segment inside it.
     // (glm::min and glm::max lane by lane: the same comparisons, so the same picks.)
-    auto sphere_around = [&](std::size_t first, std::size_t last) {
+    auto add_box = [&](std::vector<BoxBlock>& blocks, std::size_t place, std::size_t first, std::size_t last) {
         Lanes lo = load(vertices_[first]), hi = lo;
         for (std::size_t i = first; i <= last; ++i) {
             const Lanes v = load(vertices_[i]);
             lo = v < lo ? v : lo;
             hi = hi < v ? v : hi;
         }
-        const Lanes centre = 0.5f * (lo + hi);
-        float radius = 0.0f;
-        for (std::size_t i = first; i <= last; ++i)
-            radius = std::max(radius, distance(centre, load(vertices_[i])));
-        return Chunk{vec3_of(centre), radius * 1.001f + 1e-4f};
+        float size = 0.0f;
+        for (int i = 0; i < 3; ++i) size = std::max({size, std::abs(lo[i]), std::abs(hi[i])});
+        const float slack = 1e-4f + 1e-5f * size;
+        if (place % kLanes == 0) {
+            constexpr float inf = std::numeric_limits<float>::infinity();
+            BoxBlock& empty = blocks.emplace_back();
+            for (std::size_t k = 0; k < kLanes; ++k) {
+                empty.lo_x[k] = empty.lo_y[k] = empty.lo_z[k] = inf;
+                empty.hi_x[k] = empty.hi_y[k] = empty.hi_z[k] = -inf;
+            }
+        }
+        BoxBlock& block = blocks.back();
+        const std::size_t k = place % kLanes;
+        block.lo_x[k] = lo[0] - slack;
+        block.lo_y[k] = lo[1] - slack;
+        block.lo_z[k] = lo[2] - slack;
+        block.hi_x[k] = hi[0] + slack;
+        block.hi_y[k] = hi[1] + slack;
+        block.hi_z[k] = hi[2] + slack;
     };
     for (std::size_t first = 0; first + 1 < count; first += kChunkSegments)
-        chunks_.push_back(sphere_around(first, std::min(first + kChunkSegments, count - 1)));
-    for (std::size_t first = 0; first < chunks_.size(); first += kGroupChunks) {
-        const std::size_t last = std::min(first + kGroupChunks, chunks_.size()) - 1;
-        groups_.push_back(
-            sphere_around(first * kChunkSegments, std::min((last + 1) * kChunkSegments, count - 1)));
+        add_box(chunk_boxes_, chunk_count_++, first, std::min(first + kChunkSegments, count - 1));
+    for (std::size_t first = 0; first < chunk_count_; first += kGroupChunks) {
+        const std::size_t last = std::min(first + kGroupChunks, chunk_count_) - 1;
+        add_box(group_boxes_, group_count_++, first * kChunkSegments,
+                std::min((last + 1) * kChunkSegments, count - 1));
+    }
+    for (auto* list : {&xs_, &ys_, &zs_, &ds_}) list->reserve(count + kLanes - 1);
+    for (std::size_t i = 0; i < count + kLanes - 1; ++i) {
+        const glm::vec4& v = vertices_[std::min(i, count - 1)];
+        xs_.push_back(v.x);
+        ys_.push_back(v.y);
+        zs_.push_back(v.z);
+        ds_.push_back(distances_[std::min(i, count - 1)]);
     }
 
     compute_normals();
@@ -435,59 +478,97 @@ VertexPath::Pose VertexPath::pose_at_distance(float d, EndOfPath end) const {
 
 float VertexPath::closest_distance(glm::vec3 p) const {
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return 0.0f;
-    auto bound = [&](const Chunk& c) {
-        float gap = std::max(0.0f, glm::distance(p, c.centre) - c.radius);
-        return gap * gap;
+    const Lanes px = splat(p.x), py = splat(p.y), pz = splat(p.z);
+    // The squared distances from p to four boxes: no point inside a box is nearer.
+    auto bounds = [&](const BoxBlock& block) {
+        auto gap = [](Lanes lo, Lanes hi, Lanes at) {
+            const Lanes below = lo - at, above = at - hi;
+            const Lanes out = below < above ? above : below;
+            return out < Lanes{} ? Lanes{} : out;
+        };
+        const Lanes x = gap(load4(block.lo_x), load4(block.hi_x), px);
+        const Lanes y = gap(load4(block.lo_y), load4(block.hi_y), py);
+        const Lanes z = gap(load4(block.lo_z), load4(block.hi_z), pz);
+        return x * x + y * y + z * z;
     };
-    const Lanes point = lanes(p);
+    // A box is skipped only when it is farther than the best by more than rounding could ever make up.
+    constexpr float kShrink = 1.0f - 1e-4f;
+    auto beyond = [](float bound, float best) { return bound * kShrink > best; };
+
     float best = std::numeric_limits<float>::infinity();
     float best_along = 0.0f;
+    // Four segments at a time, one per lane, each lane doing exactly what glm does for one segment:
+    // t = clamp(dot(p - a, ab) / dot(ab, ab), 0, 1) (0 for a segment of no length), q = a + t * ab,
+    // d2 = dot(p - q, p - q), along = the distances' a + t * (b - a).
     auto scan = [&](std::size_t chunk) {
         const std::size_t first = chunk * kChunkSegments;
         const std::size_t last = std::min(first + kChunkSegments, vertices_.size() - 1);
-        for (std::size_t i = first; i < last; ++i) {
-            const Lanes a = load(vertices_[i]);
-            const Lanes ab = load(vertices_[i + 1]) - a;
-            const float ab2 = dot(ab, ab);
-            const float t = ab2 > 0.0f ? std::clamp(dot(point - a, ab) / ab2, 0.0f, 1.0f) : 0.0f;
-            const Lanes q = a + t * ab;
-            const float d2 = dot(point - q, point - q);
-            const float along = distances_[i] + t * (distances_[i + 1] - distances_[i]);
+        for (std::size_t i = first; i < last; i += kLanes) {
+            const Lanes ax = load4(&xs_[i]), ay = load4(&ys_[i]), az = load4(&zs_[i]);
+            const Lanes abx = load4(&xs_[i + 1]) - ax, aby = load4(&ys_[i + 1]) - ay,
+                        abz = load4(&zs_[i + 1]) - az;
+            const Lanes ab2 = abx * abx + aby * aby + abz * abz;
+            const Lanes towards = (px - ax) * abx + (py - ay) * aby + (pz - az) * abz;
+            Lanes t = towards / ab2;
+            t = t < Lanes{} ? Lanes{} : t;  // std::clamp: min(max(t, 0), 1)
+            t = splat(1.0f) < t ? splat(1.0f) : t;
+            t = ab2 > Lanes{} ? t : Lanes{};
+            const Lanes dx = px - (ax + t * abx), dy = py - (ay + t * aby), dz = pz - (az + t * abz);
+            const Lanes d2 = dx * dx + dy * dy + dz * dz;
+            const Lanes da = load4(&ds_[i]);
+            const Lanes along = da + t * (load4(&ds_[i + 1]) - da);
             // Ties go to the earlier distance so the answer does not depend on the scan order.
-            if (d2 < best || (d2 == best && along < best_along)) {
-                best = d2;
-                best_along = along;
+            if (!any(d2 <= splat(best))) continue;
+            const std::size_t here = std::min(kLanes, last - i);
+            for (std::size_t k = 0; k < here; ++k) {
+                if (d2[k] < best || (d2[k] == best && along[k] < best_along)) {
+                    best = d2[k];
+                    best_along = along[k];
+                }
             }
         }
     };
-    // Every segment of a chunk, and every chunk of a group, lies inside its sphere, so a sphere farther than
-    // the best so far holds nothing nearer: skipping it never changes the answer. Scanning the most
-    // promising chunk of the most promising group first lets the bound rule out most of the rest.
-    auto chunks_of = [&](std::size_t group) {
-        const std::size_t first = group * kGroupChunks;
-        return std::pair{first, std::min(first + kGroupChunks, chunks_.size())};
-    };
-    // The sphere of [first, end) with the lowest bound, the earliest on a tie (0 when none is below
-    // infinity).
-    auto nearest = [&](const std::vector<Chunk>& spheres, std::size_t first, std::size_t end) {
-        std::size_t at = 0;
+    // The box of [first, end) with the lowest bound, the earliest on a tie (first when none is below
+    // infinity); first is a multiple of four.
+    auto nearest = [&](const std::vector<BoxBlock>& blocks, std::size_t first, std::size_t end) {
+        std::size_t at = first;
         float lowest = std::numeric_limits<float>::infinity();
-        for (std::size_t i = first; i < end; ++i) {
-            if (const float b = bound(spheres[i]); b < lowest) {
-                lowest = b;
-                at = i;
+        for (std::size_t block = first / kLanes; block * kLanes < end; ++block) {
+            const Lanes b = bounds(blocks[block]);
+            if (!any(b < splat(lowest))) continue;
+            const std::size_t here = std::min(kLanes, end - block * kLanes);
+            for (std::size_t k = 0; k < here; ++k) {
+                if (b[k] < lowest) {
+                    lowest = b[k];
+                    at = block * kLanes + k;
+                }
             }
         }
         return at;
     };
-    const auto [start_first, start_end] = chunks_of(nearest(groups_, 0, groups_.size()));
-    const std::size_t start = nearest(chunks_, start_first, start_end);
+    // Every segment of a chunk, and every chunk of a group, lies inside its box, so a box farther than the
+    // best so far holds nothing nearer: skipping it never changes the answer. Scanning the most promising
+    // chunk of the most promising group first lets the bound rule out most of the rest.
+    const std::size_t start_group = nearest(group_boxes_, 0, group_count_);
+    const std::size_t start = nearest(chunk_boxes_, start_group * kGroupChunks,
+                                      std::min((start_group + 1) * kGroupChunks, chunk_count_));
     scan(start);
-    for (std::size_t g = 0; g < groups_.size(); ++g) {
-        if (bound(groups_[g]) > best) continue;
-        auto [first, end] = chunks_of(g);
-        for (std::size_t c = first; c < end; ++c) {
-            if (c != start && bound(chunks_[c]) <= best) scan(c);
+    for (std::size_t block = 0; block * kLanes < group_count_; ++block) {
+        const Lanes group_bounds = bounds(group_boxes_[block]);
+        if (!any(group_bounds * splat(kShrink) <= splat(best))) continue;
+        for (std::size_t k = 0; k < kLanes; ++k) {
+            const std::size_t group = block * kLanes + k;
+            if (group >= group_count_ || beyond(group_bounds[k], best)) continue;
+            const std::size_t first = group * kGroupChunks;
+            const std::size_t end = std::min(first + kGroupChunks, chunk_count_);
+            for (std::size_t chunk_block = first / kLanes; chunk_block * kLanes < end; ++chunk_block) {
+                const Lanes chunk_bounds = bounds(chunk_boxes_[chunk_block]);
+                if (!any(chunk_bounds * splat(kShrink) <= splat(best))) continue;
+                for (std::size_t j = 0; j < kLanes; ++j) {
+                    const std::size_t chunk = chunk_block * kLanes + j;
+                    if (chunk < end && chunk != start && !beyond(chunk_bounds[j], best)) scan(chunk);
+                }
+            }
         }
     }
     return best_along;

@@ -70,9 +70,10 @@ public:
     float closest_distance(glm::vec3 world_point) const;
 
 private:
-    struct Chunk {
-        glm::vec3 centre;
-        float radius;
+    // Four boxes, each around some vertices and a little larger than they need, coordinate by
+    // coordinate; an unused place holds an empty box (lo +infinity, hi -infinity).
+    struct BoxBlock {
+        float lo_x[4], lo_y[4], lo_z[4], hi_x[4], hi_y[4], hi_z[4];
     };
     struct Span {
         std::size_t index;  // vertex at the start of the span
@@ -90,10 +91,15 @@ private:
     std::vector<float> distances_;
     std::vector<glm::vec4> tangents_;
     std::vector<glm::vec4> normals_;
-    // Bounding spheres over runs of segments, and over runs of those, so closest_distance can skip most
-    // of a long path.
-    std::vector<Chunk> chunks_;
-    std::vector<Chunk> groups_;
+    // Boxes around runs of segments (chunks), and around runs of those (groups), four to a block, so
+    // closest_distance can skip most of a long path.
+    std::vector<BoxBlock> chunk_boxes_;
+    std::vector<BoxBlock> group_boxes_;
+    std::size_t chunk_count_ = 0;
+    std::size_t group_count_ = 0;
+    // The vertices' x, y and z and their distances once more, each list padded at its end, so that
+    // closest_distance takes four neighbouring segments in one go.
+    std::vector<float> xs_, ys_, zs_, ds_;
     // (vertex count - 1) / length, where locate guesses a distance's vertex from; 0 for an empty length.
     float vertices_per_length_ = 0.0f;
     bool closed_ = false;
