@@ -100,21 +100,45 @@ glm::vec4 packed(Lanes l) {
     return v;
 }
 
+// A curve's coordinates one by one, each spread over four lanes.
+struct SpreadCurve {
+    Lanes p0[3], c0[3], c1[3];
+    Lanes d0[3], d1[3], d2[3];
+};
+
+SpreadCurve spread(const Curve& curve) {
+    SpreadCurve out;
+    for (int i = 0; i < 3; ++i) {
+        out.p0[i] = splat(curve.p0[i]);
+        out.c0[i] = splat(curve.c0[i]);
+        out.c1[i] = splat(curve.c1[i]);
+        out.d0[i] = splat(curve.d0[i]);
+        out.d1[i] = splat(curve.d1[i]);
+        out.d2[i] = splat(curve.d2[i]);
+    }
+    return out;
+}
+
 // point_on for four times t < 1 of one segment at once, one time per lane, one coordinate at a time:
 // per lane the very operations point_on does on that coordinate.
 struct FourPoints {
     Lanes x, y, z;
 };
 
-FourPoints four_points_on(const Curve& curve, Lanes t) {
+FourPoints four_points_on(const SpreadCurve& curve, Lanes t) {
     auto coordinate = [&](int i) {
-        const Lanes a = splat(curve.p0[i]) + t * splat(curve.d0[i]);
-        const Lanes b = splat(curve.c0[i]) + t * splat(curve.d1[i]);
-        const Lanes c = splat(curve.c1[i]) + t * splat(curve.d2[i]);
+        const Lanes a = curve.p0[i] + t * curve.d0[i];
+        const Lanes b = curve.c0[i] + t * curve.d1[i];
+        const Lanes c = curve.c1[i] + t * curve.d2[i];
         const Lanes d = a + t * (b - a), e = b + t * (c - b);
         return d + t * (e - d);
     };
     return {coordinate(0), coordinate(1), coordinate(2)};
+}
+
+// The last lane of before, then the first three of now.
+Lanes shifted_in(Lanes before, Lanes now) {
+    return __builtin_shufflevector(before, now, 3, 4, 5, 6);
 }
 
 // glm::dot: ((x * x') + (y * y')) + (z * z').
@@ -136,9 +160,12 @@ float distance(Lanes a, Lanes b) {
 }
 
 // glm::cross: (a.y * b.z - b.y * a.z, a.z * b.x - b.z * a.x, a.x * b.y - b.x * a.y).
+// (The fourth lane gets a.w * b.w - b.w * a.w, which is 0 for the 0 there.)
 Lanes cross(Lanes a, Lanes b) {
-    const Lanes a_yzx{a[1], a[2], a[0], 0.0f}, a_zxy{a[2], a[0], a[1], 0.0f};
-    const Lanes b_yzx{b[1], b[2], b[0], 0.0f}, b_zxy{b[2], b[0], b[1], 0.0f};
+    const Lanes a_yzx = __builtin_shufflevector(a, a, 1, 2, 0, 3);
+    const Lanes a_zxy = __builtin_shufflevector(a, a, 2, 0, 1, 3);
+    const Lanes b_yzx = __builtin_shufflevector(b, b, 1, 2, 0, 3);
+    const Lanes b_zxy = __builtin_shufflevector(b, b, 2, 0, 1, 3);
     return a_yzx * b_zxy - b_yzx * a_zxy;
 }
 
@@ -155,7 +182,35 @@ glm::quat look_rotation(Lanes forward, Lanes up) {
     const float right_length = std::sqrt(dot(right, right));
     right = right_length < kTiny ? lanes(perpendicular(vec3_of(forward))) : right * (1.0f / right_length);
     const Lanes true_up = cross(forward, right);
-    return glm::normalize(glm::quat_cast(glm::mat3(vec3_of(right), vec3_of(true_up), vec3_of(forward))));
+    // glm::quat_cast of the matrix with the columns right, true_up and forward, step for step.
+    const float m00 = right[0], m01 = right[1], m02 = right[2];
+    const float m10 = true_up[0], m11 = true_up[1], m12 = true_up[2];
+    const float m20 = forward[0], m21 = forward[1], m22 = forward[2];
+    const float four_x = m00 - m11 - m22, four_y = m11 - m00 - m22, four_z = m22 - m00 - m11;
+    float biggest = m00 + m11 + m22;
+    int index = 0;
+    if (four_x > biggest) {
+        biggest = four_x;
+        index = 1;
+    }
+    if (four_y > biggest) {
+        biggest = four_y;
+        index = 2;
+    }
+    if (four_z > biggest) {
+        biggest = four_z;
+        index = 3;
+    }
+    const float value = std::sqrt(biggest + 1.0f) * 0.5f;
+    const float mult = 0.25f / value;
+    glm::quat q;
+    switch (index) {
+        case 0: q = glm::quat(value, (m12 - m21) * mult, (m20 - m02) * mult, (m01 - m10) * mult); break;
+        case 1: q = glm::quat((m12 - m21) * mult, value, (m01 + m10) * mult, (m20 + m02) * mult); break;
+        case 2: q = glm::quat((m20 - m02) * mult, (m01 + m10) * mult, value, (m12 + m21) * mult); break;
+        default: q = glm::quat((m01 - m10) * mult, (m20 + m02) * mult, (m12 + m21) * mult, value); break;
+    }
+    return glm::normalize(q);
 }
 
 // a + t * (b - a) between vertex i and the next of one of the per-vertex lists.
@@ -219,22 +274,28 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
         std::int64_t k = 0;
         // Four samples at a time while all four lie before the end: below 2^24 steps, k / steps rounds
         // to less than 1 for every k < steps, so point_on would not take its end branch for any of them.
-        if (steps < (std::int64_t{1} << 24)) {
+        // The times count up in float lanes, exactly: every count stays below 2^24.
+        if (steps < (std::int64_t{1} << 24) && steps >= 4) {
+            const SpreadCurve spread_curve = spread(curve);
+            Lanes last_x = splat(previous[0]), last_y = splat(previous[1]), last_z = splat(previous[2]);
+            Lanes counts{0.0f, 1.0f, 2.0f, 3.0f};
             for (; k + 4 <= steps; k += 4) {
-                const Lanes t = Lanes{static_cast<float>(k), static_cast<float>(k + 1),
-                                      static_cast<float>(k + 2), static_cast<float>(k + 3)} /
-                                steps_f;
-                const FourPoints p = four_points_on(curve, t);
-                const Lanes dx = p.x - Lanes{previous[0], p.x[0], p.x[1], p.x[2]};
-                const Lanes dy = p.y - Lanes{previous[1], p.y[0], p.y[1], p.y[2]};
-                const Lanes dz = p.z - Lanes{previous[2], p.z[0], p.z[1], p.z[2]};
+                const Lanes t = counts / steps_f;
+                counts += 4.0f;
+                const FourPoints p = four_points_on(spread_curve, t);
+                const Lanes dx = p.x - shifted_in(last_x, p.x);
+                const Lanes dy = p.y - shifted_in(last_y, p.y);
+                const Lanes dz = p.z - shifted_in(last_z, p.z);
                 const Lanes sq = dx * dx + dy * dy + dz * dz;
                 for (int i = 0; i < 4; ++i) {
                     arc += std::sqrt(sq[i]);
                     *out++ = {static_cast<std::uint32_t>(s), t[i], arc};
                 }
-                previous = Lanes{p.x[3], p.y[3], p.z[3], 0.0f};
+                last_x = p.x;
+                last_y = p.y;
+                last_z = p.z;
             }
+            previous = Lanes{last_x[3], last_y[3], last_z[3], 0.0f};
         }
         for (; k <= steps; ++k) {
             const float t = k == steps ? 1.0f : static_cast<float>(k) / steps_f;
@@ -432,7 +493,9 @@ VertexPath::Span VertexPath::locate(float d) const {
     std::size_t index = 0;
     if (d > 0.0f && length() > 0.0f) {
         const float guess = d * vertices_per_length_;
-        index = guess < static_cast<float>(count - 1) ? static_cast<std::size_t>(guess) : count - 1;
+        // (guess is at least 0 here, so the signed conversion gives what the unsigned one would.)
+        index = guess < static_cast<float>(count - 1) ? static_cast<std::size_t>(static_cast<std::int64_t>(guess))
+                                                      : count - 1;
     }
     while (index + 1 < count && distances_[index + 1] <= d) ++index;
     while (index > 0 && distances_[index] > d) --index;
