@@ -260,7 +260,9 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
         steps_of[s] = static_cast<std::int64_t>(std::max(1.0f, std::ceil(polygon[s] / step)));
         sample_count += static_cast<std::size_t>(steps_of[s]) + 1;
     }
-    std::vector<Sample> dense(sample_count);
+    // One more sample, at infinite length, stops the resampling's walk without a count check.
+    std::vector<Sample> dense(sample_count + 1);
+    dense.back().s = std::numeric_limits<double>::infinity();
     Sample* out = dense.data();
     std::vector<Curve> curves;
     curves.reserve(segments);
@@ -307,7 +309,7 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
     }
 
     // Resample at equal arc length.
-    const double total = dense.back().s;
+    const double total = dense[sample_count - 1].s;
     const auto gaps = static_cast<std::size_t>(
         std::clamp<double>(std::round(total / spacing), 1.0, static_cast<double>(kMaxVertices - 1)));
     const double gap = total / static_cast<double>(gaps);
@@ -317,11 +319,11 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
         vertices_.push_back(packed(point_on(curves[segment], t)));
         tangents_.push_back(packed(derivative_on(curves[segment], t)));
     };
-    const std::size_t samples = dense.size();
+    const std::size_t samples = sample_count;
     std::size_t k = 0;
     for (std::size_t j = 0; j < gaps; ++j) {
         double target = gap * static_cast<double>(j);
-        while (k + 1 < samples && dense[k + 1].s <= target) ++k;
+        while (dense[k + 1].s <= target) ++k;
         if (k + 1 >= samples) break;
         const Sample& a = dense[k];
         const Sample& b = dense[k + 1];
