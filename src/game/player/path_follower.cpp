@@ -27,19 +27,31 @@ void PathFollower::start() {
 }
 
 void PathFollower::update() {
-    if (!path || !path->has_path()) return;
+    PathComponent* track = path.get();
+    if (!track || !track->has_path()) return;
     GameController* gc = GameController::Instance.get();
     const bool running = gc && gc->isGameStarted;
     Transform& platform = transform();
 
     if (running) distanceTravelled += speed * engine().delta_time();
-    const VertexPath::Pose pose = path->pose_at_distance(distanceTravelled, endOfPath);
-    platform.set_position(pose.position);
-    const glm::quat along = pose.rotation;
-    const glm::quat yaw(along.w, 0.0f, along.y, 0.0f);
-    if (glm::dot(yaw, yaw) > 1e-12f) platform.set_rotation(yaw);
-
     Transform* character = platform.child(0);
+    if (character && (controlled_.get() != &character->game_object() || !control_)) {
+        controlled_ = &character->game_object();
+        control_ = character->game_object().get_component<CharacterControl>();
+    }
+    const CharacterControl* control = character ? control_.get() : nullptr;
+    // A runner that may not turn has the platform face sideways whatever the path does there, so then
+    // the path's rotation is not even looked up.
+    const bool sideways = control && !control->canRotate;
+    if (sideways) {
+        platform.set_position(track->point_at_distance(distanceTravelled, endOfPath));
+    } else {
+        const VertexPath::Pose pose = track->pose_at_distance(distanceTravelled, endOfPath);
+        platform.set_position(pose.position);
+        const glm::quat yaw(pose.rotation.w, 0.0f, pose.rotation.y, 0.0f);
+        if (glm::dot(yaw, yaw) > 1e-12f) platform.set_rotation(yaw);
+    }
+
     if (!character) return;
     if (running && swerveInputSystem) {
         const float drag = swerveInputSystem->MoveFactorX();
@@ -49,12 +61,8 @@ void PathFollower::update() {
             character->set_local_position(p);
         }
     }
-    if (controlled_.get() != &character->game_object() || !control_) {
-        controlled_ = &character->game_object();
-        control_ = character->game_object().get_component<CharacterControl>();
-    }
-    const CharacterControl* control = control_.get();
-    if (control && !control->canRotate) platform.set_euler_angles({0.0f, 90.0f, 0.0f});
+    static const glm::quat kSideways = euler_to_quat({0.0f, 90.0f, 0.0f});
+    if (sideways) platform.set_rotation(kSideways);
 }
 
 }  // namespace fr
