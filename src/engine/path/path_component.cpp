@@ -39,21 +39,12 @@ void PathComponent::set_global_normal_angle(float degrees) {
     if (path_) path_->set_global_normal_angle(degrees);
 }
 
-glm::vec3 PathComponent::point_at_distance(float d, EndOfPath end) const {
-    return path_ ? path_->point_at_distance(d, end) : transform().position();
+glm::vec3 PathComponent::own_position() const {
+    return transform().position();
 }
 
-glm::quat PathComponent::rotation_at_distance(float d, EndOfPath end) const {
-    return path_ ? path_->rotation_at_distance(d, end) : transform().rotation();
-}
-
-VertexPath::Pose PathComponent::pose_at_distance(float d, EndOfPath end) const {
-    if (path_) return path_->pose_at_distance(d, end);
-    return {transform().position(), transform().rotation()};
-}
-
-float PathComponent::closest_distance(glm::vec3 world_point) const {
-    return path_ ? path_->closest_distance(world_point) : 0.0f;
+glm::quat PathComponent::own_rotation() const {
+    return transform().rotation();
 }
 
 PathComponent::ListenerId PathComponent::add_path_changed_listener(std::function<void()> listener) {

@@ -37,17 +37,29 @@ public:
     float global_normal_angle() const { return global_normal_angle_; }
     void set_global_normal_angle(float degrees);
 
-    glm::vec3 point_at_distance(float d, EndOfPath end = EndOfPath::Stop) const;
-    glm::quat rotation_at_distance(float d, EndOfPath end = EndOfPath::Stop) const;
+    // (Inline: followers and the autopilot ask these every frame.)
+    glm::vec3 point_at_distance(float d, EndOfPath end = EndOfPath::Stop) const {
+        return path_ ? path_->point_at_distance(d, end) : own_position();
+    }
+    glm::quat rotation_at_distance(float d, EndOfPath end = EndOfPath::Stop) const {
+        return path_ ? path_->rotation_at_distance(d, end) : own_rotation();
+    }
     // Both of the above in one look-up.
-    VertexPath::Pose pose_at_distance(float d, EndOfPath end = EndOfPath::Stop) const;
-    float closest_distance(glm::vec3 world_point) const;
+    VertexPath::Pose pose_at_distance(float d, EndOfPath end = EndOfPath::Stop) const {
+        return path_ ? path_->pose_at_distance(d, end) : VertexPath::Pose{own_position(), own_rotation()};
+    }
+    float closest_distance(glm::vec3 world_point) const {
+        return path_ ? path_->closest_distance(world_point) : 0.0f;
+    }
 
     // "Path changed": listeners run in the order they were added, each time a new path is set.
     ListenerId add_path_changed_listener(std::function<void()> listener);
     void remove_path_changed_listener(ListenerId id);
 
 private:
+    glm::vec3 own_position() const;
+    glm::quat own_rotation() const;
+
     std::optional<VertexPath> path_;
     // Degrees the normals turn about the tangent from horizontal; 90 makes a flat path's up world up.
     float global_normal_angle_ = 0.0f;

@@ -8,6 +8,7 @@
 #include <glm/geometric.hpp>
 #include <glm/mat3x3.hpp>
 #include <limits>
+#include <memory>
 
 namespace fr {
 namespace {
@@ -19,12 +20,6 @@ constexpr std::size_t kChunkSegments = 12;
 constexpr std::size_t kGroupChunks = 16;
 constexpr std::size_t kLanes = 4;
 constexpr float kTiny = 1e-6f;
-
-struct Sample {
-    std::uint32_t segment;
-    float t;
-    double s;  // arc length from the start
-};
 
 // x, y, z (and an unused lane) worked on at once. Every lane does exactly the IEEE operation glm's vec3
 // does on that coordinate (the build fuses no multiply-adds), so the samples keep their bits in far
@@ -254,16 +249,23 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
 
     // Arc length by dense sampling; each segment starts with its own t = 0 sample, which adds nothing.
     // Counts stay far below 2^53, so the signed conversions give the floats the unsigned ones did.
+    // Segment s has steps_of[s] + 1 samples, k = 0 ... steps at t = k / steps (1 at the last); its first
+    // is sample first_sample[s] of all.
     std::vector<std::int64_t> steps_of(segments);
+    std::vector<std::size_t> first_sample(segments + 1);
     std::size_t sample_count = 0;
     for (std::size_t s = 0; s < segments; ++s) {
         steps_of[s] = static_cast<std::int64_t>(std::max(1.0f, std::ceil(polygon[s] / step)));
+        first_sample[s] = sample_count;
         sample_count += static_cast<std::size_t>(steps_of[s]) + 1;
     }
-    // One more sample, at infinite length, stops the resampling's walk without a count check.
-    std::vector<Sample> dense(sample_count + 1);
-    dense.back().s = std::numeric_limits<double>::infinity();
-    Sample* out = dense.data();
+    first_sample[segments] = sample_count;
+    // The arc length from the start at each sample. One more, infinite, stops the resampling's walk
+    // without a count check.
+    // (Left uninitialised: every sample is written before it is read.)
+    const std::unique_ptr<double[]> arcs(new double[sample_count + 1]);
+    arcs[sample_count] = std::numeric_limits<double>::infinity();
+    double* out = arcs.get();
     std::vector<Curve> curves;
     curves.reserve(segments);
     for (std::size_t s = 0; s < segments; ++s) curves.push_back(curve_of(path.segment(s)));
@@ -291,7 +293,7 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
                 const Lanes sq = dx * dx + dy * dy + dz * dz;
                 for (int i = 0; i < 4; ++i) {
                     arc += std::sqrt(sq[i]);
-                    *out++ = {static_cast<std::uint32_t>(s), t[i], arc};
+                    *out++ = arc;
                 }
                 last_x = p.x;
                 last_y = p.y;
@@ -304,12 +306,12 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
             const Lanes p = point_on(curve, t);
             arc += distance(previous, p);
             previous = p;
-            *out++ = {static_cast<std::uint32_t>(s), t, arc};
+            *out++ = arc;
         }
     }
 
     // Resample at equal arc length.
-    const double total = dense[sample_count - 1].s;
+    const double total = arcs[sample_count - 1];
     const auto gaps = static_cast<std::size_t>(
         std::clamp<double>(std::round(total / spacing), 1.0, static_cast<double>(kMaxVertices - 1)));
     const double gap = total / static_cast<double>(gaps);
@@ -321,16 +323,21 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
     };
     const std::size_t samples = sample_count;
     std::size_t k = 0;
+    std::size_t segment = 0;
     for (std::size_t j = 0; j < gaps; ++j) {
         double target = gap * static_cast<double>(j);
-        while (dense[k + 1].s <= target) ++k;
+        while (arcs[k + 1] <= target) ++k;
         if (k + 1 >= samples) break;
-        const Sample& a = dense[k];
-        const Sample& b = dense[k + 1];
-        // b is past target and a is not, so both lie on one segment (a segment's leading sample adds no
-        // length, so a span never straddles two segments).
-        auto f = static_cast<float>((target - a.s) / (b.s - a.s));
-        add_vertex(a.segment, a.t + f * (b.t - a.t));
+        // Sample k + 1 is past target and k is not, so both lie on one segment (a segment's leading
+        // sample adds no length, so a span never straddles two segments).
+        while (k >= first_sample[segment + 1]) ++segment;
+        const auto local = static_cast<std::int64_t>(k - first_sample[segment]);
+        const std::int64_t steps = steps_of[segment];
+        const auto steps_f = static_cast<float>(steps);
+        const float ta = local == steps ? 1.0f : static_cast<float>(local) / steps_f;
+        const float tb = local + 1 == steps ? 1.0f : static_cast<float>(local + 1) / steps_f;
+        auto f = static_cast<float>((target - arcs[k]) / (arcs[k + 1] - arcs[k]));
+        add_vertex(segment, ta + f * (tb - ta));
     }
     add_vertex(segments - 1, 1.0f);
     if (closed_) vertices_.back() = vertices_.front();
