@@ -315,11 +315,13 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
     const auto gaps = static_cast<std::size_t>(
         std::clamp<double>(std::round(total / spacing), 1.0, static_cast<double>(kMaxVertices - 1)));
     const double gap = total / static_cast<double>(gaps);
-    vertices_.reserve(gaps + 1);
-    tangents_.reserve(gaps + 1);
+    vertices_.resize(gaps + 1);
+    tangents_.resize(gaps + 1);
+    std::size_t placed = 0;
     auto add_vertex = [&](std::size_t segment, float t) {
-        vertices_.push_back(packed(point_on(curves[segment], t)));
-        tangents_.push_back(packed(derivative_on(curves[segment], t)));
+        vertices_[placed] = packed(point_on(curves[segment], t));
+        tangents_[placed] = packed(derivative_on(curves[segment], t));
+        ++placed;
     };
     const std::size_t samples = sample_count;
     std::size_t k = 0;
@@ -340,6 +342,8 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
         add_vertex(segment, ta + f * (tb - ta));
     }
     add_vertex(segments - 1, 1.0f);
+    vertices_.resize(placed);
+    tangents_.resize(placed);
     if (closed_) vertices_.back() = vertices_.front();
 
     distances_.resize(vertices_.size());
@@ -403,13 +407,13 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
         add_box(group_boxes_, group_count_++, first * kChunkSegments,
                 std::min((last + 1) * kChunkSegments, count - 1));
     }
-    for (auto* list : {&xs_, &ys_, &zs_, &ds_}) list->reserve(count + kLanes - 1);
+    for (auto* list : {&xs_, &ys_, &zs_, &ds_}) list->resize(count + kLanes - 1);
     for (std::size_t i = 0; i < count + kLanes - 1; ++i) {
-        const glm::vec4& v = vertices_[std::min(i, count - 1)];
-        xs_.push_back(v.x);
-        ys_.push_back(v.y);
-        zs_.push_back(v.z);
-        ds_.push_back(distances_[std::min(i, count - 1)]);
+        const std::size_t from = std::min(i, count - 1);
+        xs_[i] = vertices_[from].x;
+        ys_[i] = vertices_[from].y;
+        zs_[i] = vertices_[from].z;
+        ds_[i] = distances_[from];
     }
 
     compute_normals();
