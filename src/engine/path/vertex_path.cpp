@@ -200,10 +200,18 @@ glm::quat look_rotation(Lanes forward, Lanes up) {
     const float mult = 0.25f / value;
     glm::quat q;
     switch (index) {
-        case 0: q = glm::quat(value, (m12 - m21) * mult, (m20 - m02) * mult, (m01 - m10) * mult); break;
-        case 1: q = glm::quat((m12 - m21) * mult, value, (m01 + m10) * mult, (m20 + m02) * mult); break;
-        case 2: q = glm::quat((m20 - m02) * mult, (m01 + m10) * mult, value, (m12 + m21) * mult); break;
-        default: q = glm::quat((m01 - m10) * mult, (m20 + m02) * mult, (m12 + m21) * mult, value); break;
+        case 0:
+            q = glm::quat(value, (m12 - m21) * mult, (m20 - m02) * mult, (m01 - m10) * mult);
+            break;
+        case 1:
+            q = glm::quat((m12 - m21) * mult, value, (m01 + m10) * mult, (m20 + m02) * mult);
+            break;
+        case 2:
+            q = glm::quat((m20 - m02) * mult, (m01 + m10) * mult, value, (m12 + m21) * mult);
+            break;
+        default:
+            q = glm::quat((m01 - m10) * mult, (m20 + m02) * mult, (m12 + m21) * mult, value);
+            break;
     }
     return glm::normalize(q);
 }
@@ -373,7 +381,8 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
     // The slack (a hundred thousandth of the coordinates' size, and a little more) keeps rounding from
     // ever making a box look farther than a point on a segment inside it.
     // (glm::min and glm::max lane by lane: the same comparisons, so the same picks.)
-    auto add_box = [&](std::vector<BoxBlock>& blocks, std::size_t place, std::size_t first, std::size_t last) {
+    auto add_box = [&](std::vector<BoxBlock>& blocks, std::size_t place, std::size_t first,
+                       std::size_t last) {
         Lanes lo = load(vertices_[first]), hi = lo;
         for (std::size_t i = first; i <= last; ++i) {
             const Lanes v = load(vertices_[i]);
@@ -472,8 +481,7 @@ void VertexPath::compute_normals() {
     if (closed_ && length() > 0.0f) {
         const glm::vec3 end(normals_.back());
         const glm::vec3 first(normals_[0]);
-        const float mismatch =
-            std::atan2(glm::dot(glm::cross(end, first), t0), glm::dot(end, first));
+        const float mismatch = std::atan2(glm::dot(glm::cross(end, first), t0), glm::dot(end, first));
         for (std::size_t i = 1; i < count; ++i) {
             float a = mismatch * (distances_[i] / length());
             const glm::vec3 t(tangents_[i]);
@@ -507,8 +515,9 @@ VertexPath::Span VertexPath::locate(float d) const {
     if (d > 0.0f && length() > 0.0f) {
         const float guess = d * vertices_per_length_;
         // (guess is at least 0 here, so the signed conversion gives what the unsigned one would.)
-        index = guess < static_cast<float>(count - 1) ? static_cast<std::size_t>(static_cast<std::int64_t>(guess))
-                                                      : count - 1;
+        index = guess < static_cast<float>(count - 1)
+                    ? static_cast<std::size_t>(static_cast<std::int64_t>(guess))
+                    : count - 1;
     }
     while (index + 1 < count && distances_[index + 1] <= d) ++index;
     while (index > 0 && distances_[index] > d) --index;

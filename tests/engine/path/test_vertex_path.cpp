@@ -127,8 +127,9 @@ TEST(VertexPath, ClosestDistanceOnALongPathIsExactlyTheFullScans) {
     for (float d : {0.0f, 0.5f * path.length(), path.length()})
         EXPECT_EQ(path.closest_distance(path.point_at_distance(d)), full_scan(path.point_at_distance(d)));
     // Far away, where rounding is coarse, and just past either end.
-    for (glm::vec3 p : {glm::vec3{1e5f, 3.0f, -2e4f}, glm::vec3{-3e6f, 1e6f, 7e5f}, glm::vec3{20.0f, 0.0f, -0.01f},
-                        path.point_at_distance(path.length()) + glm::vec3{0.0f, 0.0f, 0.01f}})
+    for (glm::vec3 p :
+         {glm::vec3{1e5f, 3.0f, -2e4f}, glm::vec3{-3e6f, 1e6f, 7e5f}, glm::vec3{20.0f, 0.0f, -0.01f},
+          path.point_at_distance(path.length()) + glm::vec3{0.0f, 0.0f, 0.01f}})
         EXPECT_EQ(path.closest_distance(p), full_scan(p));
 }
 
