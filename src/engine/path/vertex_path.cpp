@@ -16,7 +16,7 @@ namespace {
 constexpr glm::vec3 kWorldUp{0.0f, 1.0f, 0.0f};
 // Curve samples per vertex gap when measuring arc length before resampling.
 constexpr float kDenseSamplesPerGap = 4.0f;
-constexpr std::size_t kChunkSegments = 12;
+constexpr std::size_t kChunkSegments = 16;
 constexpr std::size_t kGroupChunks = 16;
 constexpr std::size_t kLanes = 4;
 constexpr float kTiny = 1e-6f;
