@@ -417,12 +417,17 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
                 std::min((last + 1) * kChunkSegments, count - 1));
     }
     for (auto* list : {&xs_, &ys_, &zs_, &ds_}) list->resize(count + kLanes - 1);
-    for (std::size_t i = 0; i < count + kLanes - 1; ++i) {
-        const std::size_t from = std::min(i, count - 1);
-        xs_[i] = vertices_[from].x;
-        ys_[i] = vertices_[from].y;
-        zs_[i] = vertices_[from].z;
-        ds_[i] = distances_[from];
+    for (std::size_t i = 0; i < count; ++i) {
+        xs_[i] = vertices_[i].x;
+        ys_[i] = vertices_[i].y;
+        zs_[i] = vertices_[i].z;
+    }
+    std::copy(distances_.begin(), distances_.end(), ds_.begin());
+    for (std::size_t i = count; i < count + kLanes - 1; ++i) {
+        xs_[i] = xs_[count - 1];
+        ys_[i] = ys_[count - 1];
+        zs_[i] = zs_[count - 1];
+        ds_[i] = ds_[count - 1];
     }
 
     compute_normals();
