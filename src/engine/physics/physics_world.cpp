@@ -241,19 +241,23 @@ void PhysicsWorld::sync_and_track(int index) {
 }
 
 void PhysicsWorld::sync_transforms() {
-    // Only colliders whose objects may have moved are re-checked; a full sweep now and then catches a
-    // collider whose own fields (centre, size) were changed by code.
     engine_.take_moved(moved_objects_);
+    for (GameObject* o : moved_objects_) {
+        const auto own = object_entries_.find(o);
+        if (own == object_entries_.end()) continue;
+        for (int j : own->second) sync_and_track(j);
+    }
+    // Once a second, what the moved list cannot tell: a collider whose own fields (centre, size) were
+    // changed by code, or a sphere whose skipped turn left its transform stale, so that a later move of
+    // its place was never listed. Every other collider's transform has been listed whenever it changed,
+    // so comparing the place counter and the settings finds every shape that could differ.
     if (++steps_since_sweep_ >= kSweepSteps) {
         steps_since_sweep_ = 0;
         for (std::size_t j = 0; j < entries_.size(); ++j) {
-            if (entries_[j].collider) sync_and_track(static_cast<int>(j));
-        }
-    } else {
-        for (GameObject* o : moved_objects_) {
-            const auto own = object_entries_.find(o);
-            if (own == object_entries_.end()) continue;
-            for (int j : own->second) sync_and_track(j);
+            const Entry& e = entries_[j];
+            if (e.collider && (e.collider->transform().placement() != e.placement ||
+                               e.collider->params() != e.params))
+                sync_and_track(static_cast<int>(j));
         }
     }
     std::erase_if(moving_, [this](int j) {

@@ -409,6 +409,30 @@ TEST_F(PhysicsWorldTest, TurnsMoveSpheresOffTheirObjectsOriginButNotOneSpinningO
     EXPECT_EQ(hit_name({31.5f, 1, 2}), "grower");  // radius 2 now
 }
 
+// What the moved list cannot tell is found within a second: a box whose size code changed while it stood
+// still, and a spinning sphere (whose turns leave its transform unrefreshed) carried off by its parent.
+TEST_F(PhysicsWorldTest, FieldChangesAndMovesUnderASpinAreSeenWithinASecond) {
+    GameObject& still = object("still", {0, 0, 0});
+    BoxCollider& grown = box(still, glm::vec3(1));
+    GameObject& holder = object("holder", {20, 0, 2});  // no zero coordinate: spins are skipped
+    GameObject& coin = object("coin", {0, 0, 0}, &holder);
+    coin.transform().set_local_position({0, 0.5f, 0});
+    coin.add_component<SphereCollider>().radius = 0.5f;
+    steps(60);  // out of the ray casts' recent list
+    world.set_auto_sync(false);
+
+    grown.size = glm::vec3(10);
+    for (int i = 1; i <= 3; ++i) {
+        coin.transform().set_local_rotation(glm::angleAxis(glm::radians(30.0f * i), glm::vec3(0, 1, 0)));
+        steps(1);
+    }
+    holder.transform().set_position({40, 0, 2});
+    auto hits = [&](glm::vec3 at) { return world.raycast(at + glm::vec3(0, 10, 0), {0, -1, 0}).has_value(); };
+    steps(50);
+    EXPECT_TRUE(hits({4, 0, 0}));
+    EXPECT_FALSE(hits({20, 0.5f, 2}));
+    EXPECT_TRUE(hits({40, 0.5f, 2}));
+}
 TEST_F(PhysicsWorldTest, ColliderShapesFollowRotationAndScale) {
     GameObject& parent = object("parent", {1, 0, 0});
     parent.transform().set_local_scale({2, 1, 1});
