@@ -230,6 +230,10 @@ bool PhysicsWorld::sync_entry(Entry& e) {
     return true;
 }
 
+bool PhysicsWorld::settings_or_place_changed(const Entry& e) const {
+    return e.collider->transform().placement() != e.placement || e.collider->params() != e.params;
+}
+
 void PhysicsWorld::sync_and_track(int index) {
     Entry& e = entries_[static_cast<std::size_t>(index)];
     if (!sync_entry(e)) return;
@@ -254,9 +258,7 @@ void PhysicsWorld::sync_transforms() {
     if (++steps_since_sweep_ >= kSweepSteps) {
         steps_since_sweep_ = 0;
         for (std::size_t j = 0; j < entries_.size(); ++j) {
-            const Entry& e = entries_[j];
-            if (e.collider && (e.collider->transform().placement() != e.placement ||
-                               e.collider->params() != e.params))
+            if (entries_[j].collider && settings_or_place_changed(entries_[j]))
                 sync_and_track(static_cast<int>(j));
         }
     }
@@ -283,14 +285,23 @@ void PhysicsWorld::fixed_step(float dt) {
 
 void PhysicsWorld::move_bodies(float dt) {
     // Each body moves from where it stood at the start of the step, so a parent body's move does not drag
-    // a child body along.
+    // a child body along. Only bodies the world moves need that start: a kinematic body's transform is
+    // left to be worked out by whoever reads it.
+    auto moves = [](const Rigidbody& b) {
+        return !b.isKinematic && !b.destroy_pending() && b.is_active_and_enabled();
+    };
     std::vector<glm::vec3>& start = body_starts_;
     start.resize(bodies_.size());
-    for (std::size_t i = 0; i < bodies_.size(); ++i) start[i] = bodies_[i]->transform().position();
-
+    bool any_moves = false;
     for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        if (!moves(*bodies_[i])) continue;
+        start[i] = bodies_[i]->transform().position();
+        any_moves = true;
+    }
+
+    for (std::size_t i = 0; any_moves && i < bodies_.size(); ++i) {
         Rigidbody& b = *bodies_[i];
-        if (b.isKinematic || b.destroy_pending() || !b.is_active_and_enabled()) continue;
+        if (!moves(b)) continue;
         glm::vec3 v = b.velocity;
         if (!std::isfinite(v.x + v.y + v.z)) {
             engine_.log().warning("Rigidbody on '" + b.game_object().name() +
@@ -304,8 +315,13 @@ void PhysicsWorld::move_bodies(float dt) {
         if (target != b.transform().position()) b.transform().set_position(target);
         resolve_contacts(b, body_colliders_[i]);
     }
+    // With no body moved, a body's collider can only have changed where the step's start does not look
+    // (its settings, or its place under a skipped spin): the same test as the once-a-second check.
     for (const auto& list : body_colliders_) {
-        for (int k : list) sync_and_track(k);
+        for (int k : list) {
+            if (any_moves || settings_or_place_changed(entries_[static_cast<std::size_t>(k)]))
+                sync_and_track(k);
+        }
     }
 }
 

@@ -124,6 +124,7 @@ private:
     void refresh_structure();
     Rigidbody* find_body(const Collider& c) const;
     bool sync_entry(Entry& e);
+    bool settings_or_place_changed(const Entry& e) const;
     void sync_and_track(int index);
     void sync_moving();
     void move_bodies(float dt);

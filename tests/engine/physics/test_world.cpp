@@ -410,7 +410,8 @@ TEST_F(PhysicsWorldTest, TurnsMoveSpheresOffTheirObjectsOriginButNotOneSpinningO
 }
 
 // What the moved list cannot tell is found within a second: a box whose size code changed while it stood
-// still, and a spinning sphere (whose turns leave its transform unrefreshed) carried off by its parent.
+// still, and a spinning sphere (whose turns leave its transform unrefreshed) carried off by its parent;
+// on a body, at the next step.
 TEST_F(PhysicsWorldTest, FieldChangesAndMovesUnderASpinAreSeenWithinASecond) {
     GameObject& still = object("still", {0, 0, 0});
     BoxCollider& grown = box(still, glm::vec3(1));
@@ -432,6 +433,13 @@ TEST_F(PhysicsWorldTest, FieldChangesAndMovesUnderASpinAreSeenWithinASecond) {
     EXPECT_TRUE(hits({4, 0, 0}));
     EXPECT_FALSE(hits({20, 0.5f, 2}));
     EXPECT_TRUE(hits({40, 0.5f, 2}));
+
+    // A body's colliders are looked at on every step, also while no body moves.
+    GameObject& r = runner({60, 0, 0});
+    steps(60);
+    r.get_component<SphereCollider>()->radius = 3.0f;
+    steps(1);
+    EXPECT_TRUE(hits({62.5f, 0, 0}));
 }
 TEST_F(PhysicsWorldTest, ColliderShapesFollowRotationAndScale) {
     GameObject& parent = object("parent", {1, 0, 0});
