@@ -116,7 +116,8 @@ void PhysicsWorld::add(Collider& c) {
     e.matrix = c.transform().local_to_world();
     e.placement = c.transform().placement();
     e.shape = c.world_shape();
-    e.proxy = tree_.insert(physics::bounds(e.shape), static_cast<std::uint32_t>(slot));
+    e.bounds = physics::bounds(e.shape);
+    e.proxy = tree_.insert(e.bounds, static_cast<std::uint32_t>(slot));
     c.world_ = this;
     c.entry_ = slot;
     // Kept in component order (creation order), as a walk over the components would meet them.
@@ -223,9 +224,10 @@ bool PhysicsWorld::sync_entry(Entry& e) {
     const physics::Shape shape = e.collider->world_shape();
     // A sphere spinning about its centre (a pickup) keeps its shape: it has not moved for pairs or rays.
     if (physics::same_bits(shape, e.shape)) return false;
-    const physics::Aabb before = physics::bounds(e.shape);
+    const physics::Aabb before = e.bounds;
     e.shape = shape;
-    const physics::Aabb after = physics::bounds(e.shape);
+    e.bounds = physics::bounds(e.shape);
+    const physics::Aabb& after = e.bounds;
     tree_.move(e.proxy, after, 0.5f * ((after.min + after.max) - (before.min + before.max)));
     return true;
 }
@@ -380,7 +382,7 @@ void PhysicsWorld::update_pairs() {
             Entry& e = entries_[static_cast<std::size_t>(k)];
             const Collider* a = e.collider;
             if (!usable(a)) continue;
-            const physics::Aabb box = physics::bounds(e.shape);
+            const physics::Aabb& box = e.bounds;
             if (e.nearby_revision != tree_.revision() || !e.nearby_box.contains(box)) {
                 e.nearby_box = box.expanded(kNearbyMargin);
                 e.nearby_revision = tree_.revision();

@@ -102,6 +102,7 @@ private:
         Collider* collider = nullptr;  // nullptr: free slot
         int proxy = -1;
         physics::Shape shape;
+        physics::Aabb bounds;  // of `shape`, kept with it
         glm::mat4 matrix{0.0f};
         Collider::Params params{};
         std::uint32_t placement = 0;  // the transform's placement() when the shape was last worked out
