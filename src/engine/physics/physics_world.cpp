@@ -526,14 +526,14 @@ bool PhysicsWorld::ray_hits(glm::vec3 origin, glm::vec3 direction, float max_dis
     if (!ray) return false;
     if (last_hit_entry_ >= 0 && static_cast<std::size_t>(last_hit_entry_) < entries_.size()) {
         const Entry& e = entries_[static_cast<std::size_t>(last_hit_entry_)];  // a free slot has no collider
-        if (ray_target(e.collider, mask, hit_triggers) && physics::raycast(*ray, e.shape, max_distance))
+        if (ray_target(e.collider, mask, hit_triggers) && physics::ray_hits(*ray, e.shape, max_distance))
             return true;
     }
     bool hit = false;
     tree_.raycast(*ray, max_distance, [&](int proxy, float max) {
         const std::uint32_t j = tree_.user(proxy);
         const Entry& e = entries_[j];
-        if (!ray_target(e.collider, mask, hit_triggers) || !physics::raycast(*ray, e.shape, max)) return max;
+        if (!ray_target(e.collider, mask, hit_triggers) || !physics::ray_hits(*ray, e.shape, max)) return max;
         hit = true;
         last_hit_entry_ = static_cast<int>(j);
         return -1.0f;

@@ -563,6 +563,31 @@ std::optional<RayHit> raycast(const Ray& ray, const Shape& s, float max_distance
     return std::visit([&](const auto& x) { return raycast(ray, x, max_distance); }, s);
 }
 
+// The box's part of raycast(), step for step, up to the answer.
+bool ray_hits(const Ray& ray, const Shape& s, float max_distance) {
+    const Box* box = std::get_if<Box>(&s);
+    if (!box) return raycast(ray, s, max_distance).has_value();
+    const glm::quat inv = glm::conjugate(box->rotation);
+    const glm::vec3 o = inv * (ray.origin - box->center);
+    const glm::vec3 d = inv * ray.direction;
+    const glm::vec3 h = box->half_extents;
+    float tmin = -kInfinity, tmax = kInfinity;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) <= kTiny) {
+            if (o[i] < -h[i] || o[i] > h[i]) return false;
+            continue;
+        }
+        float t1 = (-h[i] - o[i]) / d[i], t2 = (h[i] - o[i]) / d[i];
+        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > tmin) tmin = t1, axis = i;
+        tmax = std::min(tmax, t2);
+        if (tmin > tmax) return false;
+    }
+    if (tmax < 0) return false;
+    return tmin <= 0 || axis < 0 || !(tmin > max_distance);
+}
+
 // ---------------------------------------------------------------- push-out
 
 std::optional<Contact> penetration(const Shape& moving, const Shape& fixed) {

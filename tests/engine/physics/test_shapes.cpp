@@ -252,11 +252,35 @@ TEST(ShapeRaycast, TableOfHitsAndMisses) {
     for (const auto& c : cases) {
         const auto hit = raycast(c.ray, c.shape, c.max_distance);
         ASSERT_EQ(hit.has_value(), c.hit) << c.name;
+        EXPECT_EQ(ray_hits(c.ray, c.shape, c.max_distance), c.hit) << c.name;
         if (!hit) continue;
         EXPECT_NEAR(hit->distance, c.distance, 1e-4f) << c.name;
         expect_vec(hit->normal, c.normal);
         expect_vec(hit->point, c.ray.origin + c.ray.direction * c.distance);
     }
+}
+
+// The yes-or-no test gives raycast()'s answer for turned boxes met at every angle, grazing included.
+TEST(ShapeRaycast, RayHitsAgreesWithRaycastOnRandomBoxes) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(-3, 3);
+    int hits = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const Box box{
+            {u(rng), u(rng), u(rng)},
+            glm::abs(glm::vec3(u(rng), u(rng), u(rng))) * 0.5f + 0.1f,
+            i % 3 ? glm::normalize(glm::quat(u(rng), u(rng), u(rng), u(rng))) : glm::quat(1, 0, 0, 0)};
+        const glm::vec3 origin(u(rng), u(rng), u(rng));
+        glm::vec3 dir = box.center + glm::vec3(u(rng), u(rng), u(rng)) * 0.3f - origin;  // near the box
+        if (i % 4 == 0) dir[i % 3] = 0.0f;
+        const Ray ray{origin, glm::normalize(dir)};
+        const float max_distance = i % 2 ? kInfinity : std::abs(u(rng));
+        const bool expected = raycast(ray, box, max_distance).has_value();
+        hits += expected ? 1 : 0;
+        EXPECT_EQ(ray_hits(ray, Shape{box}, max_distance), expected) << "case " << i;
+    }
+    EXPECT_GT(hits, 200);
+    EXPECT_LT(hits, 1800);
 }
 
 TEST(AabbRaycast, SlabsHandleAxisParallelRays) {
