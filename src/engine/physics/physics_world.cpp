@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <variant>
 
 namespace fr {
@@ -112,6 +113,7 @@ void PhysicsWorld::add(Collider& c) {
     }
     Entry& e = entries_[static_cast<std::size_t>(slot)];
     e.collider = &c;
+    e.kind = kind_of(c);
     e.params = c.params();
     e.matrix = c.transform().local_to_world();
     e.placement = c.transform().placement();
@@ -232,8 +234,37 @@ bool PhysicsWorld::sync_entry(Entry& e) {
     return true;
 }
 
+PhysicsWorld::Kind PhysicsWorld::kind_of(const Collider& c) {
+    const std::type_info& type = typeid(c);
+    if (type == typeid(BoxCollider)) return Kind::Box;
+    if (type == typeid(SphereCollider)) return Kind::Sphere;
+    if (type == typeid(CapsuleCollider)) return Kind::Capsule;
+    return Kind::Other;
+}
+
+// What params() != e.params says, read straight from the fields of the three kinds of collider.
 bool PhysicsWorld::settings_or_place_changed(const Entry& e) const {
-    return e.collider->transform().placement() != e.placement || e.collider->params() != e.params;
+    const Collider& c = *e.collider;
+    if (c.transform().placement() != e.placement) return true;
+    const Collider::Params& p = e.params;
+    const bool same_centre = c.center.x == p[0] && c.center.y == p[1] && c.center.z == p[2];
+    switch (e.kind) {
+        case Kind::Box: {
+            const glm::vec3 size = static_cast<const BoxCollider&>(c).size;
+            return !(same_centre && size.x == p[3] && size.y == p[4] && size.z == p[5] && p[6] == 0.0f);
+        }
+        case Kind::Sphere:
+            return !(same_centre && static_cast<const SphereCollider&>(c).radius == p[3] && p[4] == 0.0f &&
+                     p[5] == 0.0f && p[6] == 0.0f);
+        case Kind::Capsule: {
+            const auto& capsule = static_cast<const CapsuleCollider&>(c);
+            return !(same_centre && capsule.radius == p[3] && capsule.height == p[4] &&
+                     static_cast<float>(capsule.direction) == p[5] && p[6] == 0.0f);
+        }
+        case Kind::Other:
+            break;
+    }
+    return c.params() != p;
 }
 
 void PhysicsWorld::sync_and_track(int index) {

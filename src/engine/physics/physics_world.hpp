@@ -98,8 +98,11 @@ public:
     void remove(Rigidbody& b);
 
 private:
+    // The collider's class, worked out once, so that its settings are compared without a virtual call.
+    enum class Kind : std::uint8_t { Other, Box, Sphere, Capsule };
     struct Entry {
         Collider* collider = nullptr;  // nullptr: free slot
+        Kind kind = Kind::Other;
         int proxy = -1;
         physics::Shape shape;
         physics::Aabb bounds;  // of `shape`, kept with it
@@ -125,6 +128,7 @@ private:
     void refresh_structure();
     Rigidbody* find_body(const Collider& c) const;
     bool sync_entry(Entry& e);
+    static Kind kind_of(const Collider& c);
     bool settings_or_place_changed(const Entry& e) const;
     void sync_and_track(int index);
     void sync_moving();

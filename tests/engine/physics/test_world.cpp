@@ -419,10 +419,13 @@ TEST_F(PhysicsWorldTest, FieldChangesAndMovesUnderASpinAreSeenWithinASecond) {
     GameObject& coin = object("coin", {0, 0, 0}, &holder);
     coin.transform().set_local_position({0, 0.5f, 0});
     coin.add_component<SphereCollider>().radius = 0.5f;
+    auto& laid = object("laid", {80, 0, 0}).add_component<CapsuleCollider>();
     steps(60);  // out of the ray casts' recent list
     world.set_auto_sync(false);
 
     grown.size = glm::vec3(10);
+    laid.direction = 0;
+    laid.height = 6.0f;
     for (int i = 1; i <= 3; ++i) {
         coin.transform().set_local_rotation(glm::angleAxis(glm::radians(30.0f * i), glm::vec3(0, 1, 0)));
         steps(1);
@@ -433,6 +436,7 @@ TEST_F(PhysicsWorldTest, FieldChangesAndMovesUnderASpinAreSeenWithinASecond) {
     EXPECT_TRUE(hits({4, 0, 0}));
     EXPECT_FALSE(hits({20, 0.5f, 2}));
     EXPECT_TRUE(hits({40, 0.5f, 2}));
+    EXPECT_TRUE(hits({82.5f, 0, 0}));
 
     // A body's colliders are looked at on every step, also while no body moves.
     GameObject& r = runner({60, 0, 0});
