@@ -230,7 +230,10 @@ bool PhysicsWorld::sync_entry(Entry& e) {
     e.shape = shape;
     e.bounds = physics::bounds(e.shape);
     const physics::Aabb& after = e.bounds;
+    const std::uint64_t revision = tree_.revision();
     tree_.move(e.proxy, after, 0.5f * ((after.min + after.max) - (before.min + before.max)));
+    // Its own re-insertion leaves every other proxy where it was: what it found round itself still holds.
+    if (e.nearby_revision == revision) e.nearby_revision = tree_.revision();
     return true;
 }
 
