@@ -306,8 +306,13 @@ void PhysicsWorld::sync_transforms() {
     });
 }
 
-void PhysicsWorld::sync_moving() {
-    for (int j : moving_) sync_entry(entries_[static_cast<std::size_t>(j)]);
+// Only colliders the ray could hit: the others' shapes cannot change its answer, and the step's start
+// re-checks them anyway.
+void PhysicsWorld::sync_moving(LayerMask mask, bool hit_triggers) {
+    for (int j : moving_) {
+        Entry& e = entries_[static_cast<std::size_t>(j)];
+        if (ray_target(e.collider, mask, hit_triggers)) sync_entry(e);
+    }
 }
 
 // ---------------------------------------------------------------- step
@@ -518,14 +523,14 @@ void PhysicsWorld::dispatch(Event kind, const Pair& pair) {
 // ---------------------------------------------------------------- queries
 
 std::optional<physics::Ray> PhysicsWorld::prepare_ray(glm::vec3 origin, glm::vec3 direction,
-                                                      float max_distance) {
+                                                      float max_distance, LayerMask mask, bool hit_triggers) {
     const float len = glm::length(direction);
     if (!(len > 1e-12f) || !std::isfinite(len) || !std::isfinite(origin.x + origin.y + origin.z)) {
         warn_once(warned_direction_, "Ray cast with a zero or non-finite origin or direction hits nothing");
         return std::nullopt;
     }
     if (!(max_distance >= 0)) return std::nullopt;  // negative or NaN
-    if (auto_sync_) sync_moving();
+    if (auto_sync_) sync_moving(mask, hit_triggers);
     return physics::Ray{origin, direction / len};
 }
 
@@ -536,7 +541,7 @@ bool PhysicsWorld::ray_target(const Collider* c, LayerMask mask, bool hit_trigge
 
 std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
                                                 LayerMask mask, bool hit_triggers) {
-    const std::optional<physics::Ray> ray = prepare_ray(origin, direction, max_distance);
+    const std::optional<physics::Ray> ray = prepare_ray(origin, direction, max_distance, mask, hit_triggers);
     if (!ray) return std::nullopt;
     std::optional<RaycastHit> best;
     tree_.raycast(*ray, max_distance, [&](int proxy, float max) {
@@ -556,7 +561,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 dire
 
 bool PhysicsWorld::ray_hits(glm::vec3 origin, glm::vec3 direction, float max_distance, LayerMask mask,
                             bool hit_triggers) {
-    const std::optional<physics::Ray> ray = prepare_ray(origin, direction, max_distance);
+    const std::optional<physics::Ray> ray = prepare_ray(origin, direction, max_distance, mask, hit_triggers);
     if (!ray) return false;
     if (last_hit_entry_ >= 0 && static_cast<std::size_t>(last_hit_entry_) < entries_.size()) {
         const Entry& e = entries_[static_cast<std::size_t>(last_hit_entry_)];  // a free slot has no collider

@@ -24,9 +24,9 @@
 // - Every step starts by re-checking the colliders whose objects moved; a collider whose own fields
 //   (centre, size) code changed takes its new shape when its object next moves or at the once-a-second
 //   check of every collider's settings. Ray casts (with auto sync, the default) first re-check only the
-//   colliders that moved within the last second of steps, so a scan of a thousand still colliders is
-//   never paid per ray: a moving bridge or body is seen where it is now, while a collider that stood
-//   still for a second and then moved is seen at its new place from the next step on (or after
+//   colliders they could hit that moved within the last second of steps, so a scan of a thousand still
+//   colliders is never paid per ray: a moving bridge or body is seen where it is now, while a collider that
+//   stood still for a second and then moved is seen at its new place from the next step on (or after
 //   sync_transforms()). With auto sync off, ray casts see the shapes of the last step or sync. A
 //   collider whose new shape has the same bits as its last (a sphere spinning about its centre, as the
 //   pickups do) has not moved; one that only its own turn touched (Transform::placement unchanged) and
@@ -131,11 +131,12 @@ private:
     static Kind kind_of(const Collider& c);
     bool settings_or_place_changed(const Entry& e) const;
     void sync_and_track(int index);
-    void sync_moving();
+    void sync_moving(LayerMask mask, bool hit_triggers);
     void move_bodies(float dt);
     void resolve_contacts(Rigidbody& body, const std::vector<int>& colliders);
     void update_pairs();
-    std::optional<physics::Ray> prepare_ray(glm::vec3 origin, glm::vec3 direction, float max_distance);
+    std::optional<physics::Ray> prepare_ray(glm::vec3 origin, glm::vec3 direction, float max_distance,
+                                            LayerMask mask, bool hit_triggers);
     bool ray_target(const Collider* c, LayerMask mask, bool hit_triggers) const;
     void dispatch(Event kind, const Pair& pair);
     void warn_once(bool& flag, std::string_view text);

@@ -296,6 +296,11 @@ TEST_F(PhysicsWorldTest, RaycastFindsTheNearestColliderOnMaskedLayers) {
     floor.transform().set_position({0, 0, 0});
     EXPECT_TRUE(world.raycast(origin, {0, -1, 0}, 50.0f, LayerMask::of({8})));
     EXPECT_FALSE(floor.get_component<BoxCollider>()->attached_rigidbody());
+    // A ray that cannot hit it leaves it as it was; the next one that can sees it where it is.
+    floor.transform().set_position({0, -100, 0});
+    EXPECT_TRUE(world.raycast(origin, {0, -1, 0}, 50.0f, LayerMask::of({3})));
+    EXPECT_FALSE(world.raycast(origin, {0, -1, 0}, 50.0f, LayerMask::of({8})));
+    floor.transform().set_position({0, 0, 0});
 
     // ray_hits answers whether raycast would hit, moving colliders included.
     struct Case {
