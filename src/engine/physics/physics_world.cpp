@@ -245,29 +245,31 @@ PhysicsWorld::Kind PhysicsWorld::kind_of(const Collider& c) {
     return Kind::Other;
 }
 
-// What params() != e.params says, read straight from the fields of the three kinds of collider.
+// Whether params() could differ from e.params, read straight from the fields of the three kinds of
+// collider. Equal bytes are equal settings; bytes that differ while the values compare equal (a zero's
+// sign) only send the collider through sync_entry, which then finds nothing to do. (e.params always
+// comes from the same collider's params(), so its unused places hold zeros.)
 bool PhysicsWorld::settings_or_place_changed(const Entry& e) const {
     const Collider& c = *e.collider;
     if (c.transform().placement() != e.placement) return true;
-    const Collider::Params& p = e.params;
-    const bool same_centre = c.center.x == p[0] && c.center.y == p[1] && c.center.z == p[2];
+    const float* p = e.params.data();
+    auto same = [](const auto& field, const float* stored) {
+        return std::memcmp(&field, stored, sizeof field) == 0;
+    };
     switch (e.kind) {
-        case Kind::Box: {
-            const glm::vec3 size = static_cast<const BoxCollider&>(c).size;
-            return !(same_centre && size.x == p[3] && size.y == p[4] && size.z == p[5] && p[6] == 0.0f);
-        }
+        case Kind::Box:
+            return !same(c.center, p) || !same(static_cast<const BoxCollider&>(c).size, p + 3);
         case Kind::Sphere:
-            return !(same_centre && static_cast<const SphereCollider&>(c).radius == p[3] && p[4] == 0.0f &&
-                     p[5] == 0.0f && p[6] == 0.0f);
+            return !same(c.center, p) || !same(static_cast<const SphereCollider&>(c).radius, p + 3);
         case Kind::Capsule: {
             const auto& capsule = static_cast<const CapsuleCollider&>(c);
-            return !(same_centre && capsule.radius == p[3] && capsule.height == p[4] &&
-                     static_cast<float>(capsule.direction) == p[5] && p[6] == 0.0f);
+            return !same(c.center, p) || !same(capsule.radius, p + 3) || !same(capsule.height, p + 4) ||
+                   static_cast<float>(capsule.direction) != p[5];
         }
         case Kind::Other:
             break;
     }
-    return c.params() != p;
+    return c.params() != e.params;
 }
 
 void PhysicsWorld::sync_and_track(int index) {
