@@ -92,9 +92,17 @@ bool PhysicsWorld::usable(const Collider* c) const {
     return c && c->world_ == this && !c->destroy_pending() && c->is_active_and_enabled();
 }
 
+// Registered bodies are few: an object's components are looked through only when two of them sit on it.
 Rigidbody* PhysicsWorld::find_body(const Collider& c) const {
     for (const GameObject* o = &c.game_object(); o; o = o->parent()) {
-        for (const auto& comp : o->components()) {
+        Rigidbody* found = nullptr;
+        int on_object = 0;
+        for (Rigidbody* b : bodies_) {
+            if (&b->game_object() == o) found = b, ++on_object;
+        }
+        if (on_object == 1) return found;
+        if (on_object == 0) continue;
+        for (const auto& comp : o->components()) {  // the first in component order
             if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->world_ == this) return rb;
         }
     }

@@ -187,6 +187,20 @@ TEST_F(PhysicsWorldTest, CollidersOfOneBodyDoNotPairWithEachOther) {
     steps(2);
     EXPECT_TRUE(take().empty());
     EXPECT_EQ(limb.get_component<BoxCollider>()->attached_rigidbody(), &body);
+
+    // The nearest body up the parents, the first of an object's own bodies, and the next one when the
+    // nearest goes.
+    GameObject& hand = object("hand", {0, 0.4f, 0}, &limb);
+    auto& grip = hand.add_component<Rigidbody>();
+    auto& spare = hand.add_component<Rigidbody>();
+    BoxCollider& palm = box(hand, glm::vec3(0.2f), true);
+    EXPECT_EQ(palm.attached_rigidbody(), &grip);
+    grip.set_enabled(false);
+    EXPECT_EQ(palm.attached_rigidbody(), &spare);
+    spare.set_enabled(false);
+    EXPECT_EQ(palm.attached_rigidbody(), &body);
+    grip.set_enabled(true);
+    EXPECT_EQ(palm.attached_rigidbody(), &grip);
 }
 
 TEST_F(PhysicsWorldTest, HooksReachTheBodyObjectOfAChildCollider) {
