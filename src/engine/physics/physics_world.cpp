@@ -303,9 +303,10 @@ void PhysicsWorld::sync_transforms() {
     // so comparing the place counter and the settings finds every shape that could differ.
     if (++steps_since_sweep_ >= kSweepSteps) {
         steps_since_sweep_ = 0;
-        for (std::size_t j = 0; j < entries_.size(); ++j) {
-            if (entries_[j].collider && settings_or_place_changed(entries_[j]))
-                sync_and_track(static_cast<int>(j));
+        const std::size_t count = entries_.size();  // re-checks add and remove no entries
+        for (std::size_t j = 0; j < count; ++j) {
+            const Entry& e = entries_[j];
+            if (e.collider && settings_or_place_changed(e)) sync_and_track(static_cast<int>(j));
         }
     }
     std::erase_if(moving_, [this](int j) {
