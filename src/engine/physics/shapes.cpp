@@ -308,8 +308,8 @@ SegmentBoxLocal closest_local(glm::vec3 p, glm::vec3 d, glm::vec3 h) {
 }
 
 // The one axis along which the segment p + t d, t in [0, 1], may leave the box [-h, h], or -1. On the
-// two others the segment runs within the box's span from end to end with no turn the pieces above would
-// see (|d| at most kTiny there), so every point's gap along them is exactly zero.
+// two others it stays inside the box's span from end to end and moves too little (at most kTiny) for
+// closest_local to cut pieces there, so every point's gap along them is exactly zero.
 int only_open_axis(glm::vec3 p, glm::vec3 d, glm::vec3 h) {
     int open = -1;
     for (int i = 0; i < 3; ++i) {
@@ -436,7 +436,7 @@ bool overlap(const Box& a, const Capsule& b) {
         const float reach = h[i] + b.radius + 1e-5f * (std::abs(p[i]) + std::abs(d[i]) + h[i] + b.radius);
         if (lo > reach || hi < -reach) return false;
     }
-    // A runner standing over a floor tile: one axis decides, at a third of the work.
+    // A capsule standing on a floor tile: one axis decides.
     if (const int axis = only_open_axis(p, d, h); axis >= 0)
         return closest_gap2_on_axis(p[axis], d[axis], h[axis]) <= b.radius * b.radius;
     const SegmentBoxLocal l = closest_local(p, d, h);
