@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <variant>
 
 namespace fr {
@@ -91,9 +92,17 @@ bool PhysicsWorld::usable(const Collider* c) const {
     return c && c->world_ == this && !c->destroy_pending() && c->is_active_and_enabled();
 }
 
+// Registered bodies are few: an object's components are looked through only when two of them sit on it.
 Rigidbody* PhysicsWorld::find_body(const Collider& c) const {
     for (const GameObject* o = &c.game_object(); o; o = o->parent()) {
-        for (const auto& comp : o->components()) {
+        Rigidbody* found = nullptr;
+        int on_object = 0;
+        for (Rigidbody* b : bodies_) {
+            if (&b->game_object() == o) found = b, ++on_object;
+        }
+        if (on_object == 1) return found;
+        if (on_object == 0) continue;
+        for (const auto& comp : o->components()) {  // the first in component order
             if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->world_ == this) return rb;
         }
     }
@@ -112,11 +121,13 @@ void PhysicsWorld::add(Collider& c) {
     }
     Entry& e = entries_[static_cast<std::size_t>(slot)];
     e.collider = &c;
+    e.kind = kind_of(c);
     e.params = c.params();
     e.matrix = c.transform().local_to_world();
     e.placement = c.transform().placement();
     e.shape = c.world_shape();
-    e.proxy = tree_.insert(physics::bounds(e.shape), static_cast<std::uint32_t>(slot));
+    e.bounds = physics::bounds(e.shape);
+    e.proxy = tree_.insert(e.bounds, static_cast<std::uint32_t>(slot));
     c.world_ = this;
     c.entry_ = slot;
     // Kept in component order (creation order), as a walk over the components would meet them.
@@ -223,11 +234,50 @@ bool PhysicsWorld::sync_entry(Entry& e) {
     const physics::Shape shape = e.collider->world_shape();
     // A sphere spinning about its centre (a pickup) keeps its shape: it has not moved for pairs or rays.
     if (physics::same_bits(shape, e.shape)) return false;
-    const physics::Aabb before = physics::bounds(e.shape);
+    const physics::Aabb before = e.bounds;
     e.shape = shape;
-    const physics::Aabb after = physics::bounds(e.shape);
+    e.bounds = physics::bounds(e.shape);
+    const physics::Aabb& after = e.bounds;
+    const std::uint64_t revision = tree_.revision();
     tree_.move(e.proxy, after, 0.5f * ((after.min + after.max) - (before.min + before.max)));
+    // Its own re-insertion leaves every other proxy where it was: what it found round itself still holds.
+    if (e.nearby_revision == revision) e.nearby_revision = tree_.revision();
     return true;
+}
+
+PhysicsWorld::Kind PhysicsWorld::kind_of(const Collider& c) {
+    const std::type_info& type = typeid(c);
+    if (type == typeid(BoxCollider)) return Kind::Box;
+    if (type == typeid(SphereCollider)) return Kind::Sphere;
+    if (type == typeid(CapsuleCollider)) return Kind::Capsule;
+    return Kind::Other;
+}
+
+// Whether params() could differ from e.params, read straight from the fields of the three kinds of
+// collider. Equal bytes are equal settings; bytes that differ while the values compare equal (a zero's
+// sign) only send the collider through sync_entry, which then finds nothing to do. (e.params always
+// comes from the same collider's params(), so its unused places hold zeros.)
+bool PhysicsWorld::settings_or_place_changed(const Entry& e) const {
+    const Collider& c = *e.collider;
+    if (c.transform().placement() != e.placement) return true;
+    const float* p = e.params.data();
+    auto same = [](const auto& field, const float* stored) {
+        return std::memcmp(&field, stored, sizeof field) == 0;
+    };
+    switch (e.kind) {
+        case Kind::Box:
+            return !same(c.center, p) || !same(static_cast<const BoxCollider&>(c).size, p + 3);
+        case Kind::Sphere:
+            return !same(c.center, p) || !same(static_cast<const SphereCollider&>(c).radius, p + 3);
+        case Kind::Capsule: {
+            const auto& capsule = static_cast<const CapsuleCollider&>(c);
+            return !same(c.center, p) || !same(capsule.radius, p + 3) || !same(capsule.height, p + 4) ||
+                   static_cast<float>(capsule.direction) != p[5];
+        }
+        case Kind::Other:
+            break;
+    }
+    return c.params() != e.params;
 }
 
 void PhysicsWorld::sync_and_track(int index) {
@@ -241,19 +291,22 @@ void PhysicsWorld::sync_and_track(int index) {
 }
 
 void PhysicsWorld::sync_transforms() {
-    // Only colliders whose objects may have moved are re-checked; a full sweep now and then catches a
-    // collider whose own fields (centre, size) were changed by code.
     engine_.take_moved(moved_objects_);
+    for (GameObject* o : moved_objects_) {
+        const auto own = object_entries_.find(o);
+        if (own == object_entries_.end()) continue;
+        for (int j : own->second) sync_and_track(j);
+    }
+    // Once a second, what the moved list cannot tell: a collider whose own fields (centre, size) were
+    // changed by code, or a sphere whose skipped turn left its transform stale, so that a later move of
+    // its place was never listed. Every other collider's transform has been listed whenever it changed,
+    // so comparing the place counter and the settings finds every shape that could differ.
     if (++steps_since_sweep_ >= kSweepSteps) {
         steps_since_sweep_ = 0;
-        for (std::size_t j = 0; j < entries_.size(); ++j) {
-            if (entries_[j].collider) sync_and_track(static_cast<int>(j));
-        }
-    } else {
-        for (GameObject* o : moved_objects_) {
-            const auto own = object_entries_.find(o);
-            if (own == object_entries_.end()) continue;
-            for (int j : own->second) sync_and_track(j);
+        const std::size_t count = entries_.size();  // re-checks add and remove no entries
+        for (std::size_t j = 0; j < count; ++j) {
+            const Entry& e = entries_[j];
+            if (e.collider && settings_or_place_changed(e)) sync_and_track(static_cast<int>(j));
         }
     }
     std::erase_if(moving_, [this](int j) {
@@ -264,8 +317,13 @@ void PhysicsWorld::sync_transforms() {
     });
 }
 
-void PhysicsWorld::sync_moving() {
-    for (int j : moving_) sync_entry(entries_[static_cast<std::size_t>(j)]);
+// Only colliders the ray could hit: the others' shapes cannot change its answer, and the step's start
+// re-checks them anyway.
+void PhysicsWorld::sync_moving(LayerMask mask, bool hit_triggers) {
+    for (int j : moving_) {
+        Entry& e = entries_[static_cast<std::size_t>(j)];
+        if (ray_target(e.collider, mask, hit_triggers)) sync_entry(e);
+    }
 }
 
 // ---------------------------------------------------------------- step
@@ -279,14 +337,23 @@ void PhysicsWorld::fixed_step(float dt) {
 
 void PhysicsWorld::move_bodies(float dt) {
     // Each body moves from where it stood at the start of the step, so a parent body's move does not drag
-    // a child body along.
+    // a child body along. Only bodies the world moves need that start: a kinematic body's transform is
+    // left to be worked out by whoever reads it.
+    auto moves = [](const Rigidbody& b) {
+        return !b.isKinematic && !b.destroy_pending() && b.is_active_and_enabled();
+    };
     std::vector<glm::vec3>& start = body_starts_;
     start.resize(bodies_.size());
-    for (std::size_t i = 0; i < bodies_.size(); ++i) start[i] = bodies_[i]->transform().position();
-
+    bool any_moves = false;
     for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        if (!moves(*bodies_[i])) continue;
+        start[i] = bodies_[i]->transform().position();
+        any_moves = true;
+    }
+
+    for (std::size_t i = 0; any_moves && i < bodies_.size(); ++i) {
         Rigidbody& b = *bodies_[i];
-        if (b.isKinematic || b.destroy_pending() || !b.is_active_and_enabled()) continue;
+        if (!moves(b)) continue;
         glm::vec3 v = b.velocity;
         if (!std::isfinite(v.x + v.y + v.z)) {
             engine_.log().warning("Rigidbody on '" + b.game_object().name() +
@@ -300,8 +367,13 @@ void PhysicsWorld::move_bodies(float dt) {
         if (target != b.transform().position()) b.transform().set_position(target);
         resolve_contacts(b, body_colliders_[i]);
     }
+    // With no body moved, a body's collider can only have changed where the step's start does not look
+    // (its settings, or its place under a skipped spin): the same test as the once-a-second check.
     for (const auto& list : body_colliders_) {
-        for (int k : list) sync_and_track(k);
+        for (int k : list) {
+            if (any_moves || settings_or_place_changed(entries_[static_cast<std::size_t>(k)]))
+                sync_and_track(k);
+        }
     }
 }
 
@@ -360,7 +432,7 @@ void PhysicsWorld::update_pairs() {
             Entry& e = entries_[static_cast<std::size_t>(k)];
             const Collider* a = e.collider;
             if (!usable(a)) continue;
-            const physics::Aabb box = physics::bounds(e.shape);
+            const physics::Aabb& box = e.bounds;
             if (e.nearby_revision != tree_.revision() || !e.nearby_box.contains(box)) {
                 e.nearby_box = box.expanded(kNearbyMargin);
                 e.nearby_revision = tree_.revision();
@@ -462,14 +534,14 @@ void PhysicsWorld::dispatch(Event kind, const Pair& pair) {
 // ---------------------------------------------------------------- queries
 
 std::optional<physics::Ray> PhysicsWorld::prepare_ray(glm::vec3 origin, glm::vec3 direction,
-                                                      float max_distance) {
+                                                      float max_distance, LayerMask mask, bool hit_triggers) {
     const float len = glm::length(direction);
     if (!(len > 1e-12f) || !std::isfinite(len) || !std::isfinite(origin.x + origin.y + origin.z)) {
         warn_once(warned_direction_, "Ray cast with a zero or non-finite origin or direction hits nothing");
         return std::nullopt;
     }
     if (!(max_distance >= 0)) return std::nullopt;  // negative or NaN
-    if (auto_sync_) sync_moving();
+    if (auto_sync_) sync_moving(mask, hit_triggers);
     return physics::Ray{origin, direction / len};
 }
 
@@ -480,7 +552,7 @@ bool PhysicsWorld::ray_target(const Collider* c, LayerMask mask, bool hit_trigge
 
 std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
                                                 LayerMask mask, bool hit_triggers) {
-    const std::optional<physics::Ray> ray = prepare_ray(origin, direction, max_distance);
+    const std::optional<physics::Ray> ray = prepare_ray(origin, direction, max_distance, mask, hit_triggers);
     if (!ray) return std::nullopt;
     std::optional<RaycastHit> best;
     tree_.raycast(*ray, max_distance, [&](int proxy, float max) {
@@ -500,18 +572,18 @@ std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 dire
 
 bool PhysicsWorld::ray_hits(glm::vec3 origin, glm::vec3 direction, float max_distance, LayerMask mask,
                             bool hit_triggers) {
-    const std::optional<physics::Ray> ray = prepare_ray(origin, direction, max_distance);
+    const std::optional<physics::Ray> ray = prepare_ray(origin, direction, max_distance, mask, hit_triggers);
     if (!ray) return false;
     if (last_hit_entry_ >= 0 && static_cast<std::size_t>(last_hit_entry_) < entries_.size()) {
         const Entry& e = entries_[static_cast<std::size_t>(last_hit_entry_)];  // a free slot has no collider
-        if (ray_target(e.collider, mask, hit_triggers) && physics::raycast(*ray, e.shape, max_distance))
+        if (ray_target(e.collider, mask, hit_triggers) && physics::ray_hits(*ray, e.shape, max_distance))
             return true;
     }
     bool hit = false;
     tree_.raycast(*ray, max_distance, [&](int proxy, float max) {
         const std::uint32_t j = tree_.user(proxy);
         const Entry& e = entries_[j];
-        if (!ray_target(e.collider, mask, hit_triggers) || !physics::raycast(*ray, e.shape, max)) return max;
+        if (!ray_target(e.collider, mask, hit_triggers) || !physics::ray_hits(*ray, e.shape, max)) return max;
         hit = true;
         last_hit_entry_ = static_cast<int>(j);
         return -1.0f;

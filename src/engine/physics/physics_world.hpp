@@ -21,14 +21,16 @@
 //   distance 0 (see shapes.hpp). Equal distances go to the collider created first.
 // - A body leaves its deepest contact first; of equally deep ones, the one against the static collider
 //   created first. No result depends on the broad phase's tree order.
-// - Every step starts by checking every collider for a changed transform or setting. Ray casts (with
-//   auto sync, the default) first re-check only the colliders that moved within the last second of
-//   steps, so a full scan of a thousand still colliders is paid once per step, not once per ray: a moving
-//   bridge or body is seen where it is now, while a collider that stood still for a second and then moved
-//   is seen at its new place from the next step on (or after sync_transforms()). With auto sync off, ray
-//   casts see the shapes of the last step or sync. A collider whose new shape has the same bits as its
-//   last (a sphere spinning about its centre, as the pickups do) has not moved; one that only its own turn
-//   touched (Transform::placement unchanged) and that such a turn cannot change is not even re-worked.
+// - Every step starts by re-checking the colliders whose objects moved; a collider whose own fields
+//   (centre, size) code changed takes its new shape when its object next moves or at the once-a-second
+//   check of every collider's settings. Ray casts (with auto sync, the default) first re-check only the
+//   colliders they could hit that moved within the last second of steps, so a scan of a thousand still
+//   colliders is never paid per ray: a moving bridge or body is seen where it is now, while a collider that
+//   stood still for a second and then moved is seen at its new place from the next step on (or after
+//   sync_transforms()). With auto sync off, ray casts see the shapes of the last step or sync. A
+//   collider whose new shape has the same bits as its last (a sphere spinning about its centre, as the
+//   pickups do) has not moved; one that only its own turn touched (Transform::placement unchanged) and
+//   that such a turn cannot change is not even re-worked.
 // - Objects waiting for destruction are invisible to pairs and ray casts from the moment destroy is asked.
 #pragma once
 
@@ -96,10 +98,14 @@ public:
     void remove(Rigidbody& b);
 
 private:
+    // The collider's class, worked out once, so that its settings are compared without a virtual call.
+    enum class Kind : std::uint8_t { Other, Box, Sphere, Capsule };
     struct Entry {
         Collider* collider = nullptr;  // nullptr: free slot
+        Kind kind = Kind::Other;
         int proxy = -1;
         physics::Shape shape;
+        physics::Aabb bounds;  // of `shape`, kept with it
         glm::mat4 matrix{0.0f};
         Collider::Params params{};
         std::uint32_t placement = 0;  // the transform's placement() when the shape was last worked out
@@ -122,12 +128,15 @@ private:
     void refresh_structure();
     Rigidbody* find_body(const Collider& c) const;
     bool sync_entry(Entry& e);
+    static Kind kind_of(const Collider& c);
+    bool settings_or_place_changed(const Entry& e) const;
     void sync_and_track(int index);
-    void sync_moving();
+    void sync_moving(LayerMask mask, bool hit_triggers);
     void move_bodies(float dt);
     void resolve_contacts(Rigidbody& body, const std::vector<int>& colliders);
     void update_pairs();
-    std::optional<physics::Ray> prepare_ray(glm::vec3 origin, glm::vec3 direction, float max_distance);
+    std::optional<physics::Ray> prepare_ray(glm::vec3 origin, glm::vec3 direction, float max_distance,
+                                            LayerMask mask, bool hit_triggers);
     bool ray_target(const Collider* c, LayerMask mask, bool hit_triggers) const;
     void dispatch(Event kind, const Pair& pair);
     void warn_once(bool& flag, std::string_view text);
@@ -142,7 +151,7 @@ private:
     // re-checks, without looking through its components.
     std::unordered_map<const GameObject*, std::vector<int>> object_entries_;
     std::vector<GameObject*> moved_objects_;  // scratch: the engine's moved list of this step
-    static constexpr int kSweepSteps = 50;    // a full re-check once a second
+    static constexpr int kSweepSteps = 50;    // the settings check: once a second
     int steps_since_sweep_ = 0;
 
     std::vector<Rigidbody*> bodies_;  // registered; sorted by depth, then creation id, on refresh

@@ -307,6 +307,59 @@ SegmentBoxLocal closest_local(glm::vec3 p, glm::vec3 d, glm::vec3 h) {
     return {best_t, q, glm::clamp(q, -h, h)};
 }
 
+// The one axis along which the segment p + t d, t in [0, 1], may leave the box [-h, h], or -1. On the
+// two others it stays inside the box's span from end to end and moves too little (at most kTiny) for
+// closest_local to cut pieces there, so every point's gap along them is exactly zero.
+int only_open_axis(glm::vec3 p, glm::vec3 d, glm::vec3 h) {
+    int open = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) <= kTiny && std::abs(p[i]) + std::abs(d[i]) < h[i]) continue;
+        if (open >= 0) return -1;
+        open = i;
+    }
+    return open;
+}
+
+// closest_local's steps on one axis alone, for a segment only_open_axis() found: the squared gap at the
+// closest point, to the bit what closest_local's point would give (the other axes add exact zeros).
+float closest_gap2_on_axis(float p, float d, float h) {
+    std::array<float, 4> ts{};
+    int n = 0;
+    ts[n++] = 0.0f;
+    ts[n++] = 1.0f;
+    if (std::abs(d) > kTiny) {
+        for (float bound : {-h, h}) {
+            const float t = (bound - p) / d;
+            if (t > 0 && t < 1) ts[n++] = t;
+        }
+    }
+    for (int i = 1; i < n; ++i) {
+        for (int j = i; j > 0 && ts[j - 1] > ts[j]; --j) std::swap(ts[j - 1], ts[j]);
+    }
+
+    auto dist2_at = [&](float t) {
+        const float q = p + d * t;
+        const float e = q - glm::clamp(q, -h, h);
+        return e * e;
+    };
+    float best_t = 0, best = dist2_at(0);
+    for (int k = 0; k + 1 < n; ++k) {
+        const float t0 = ts[k], t1 = ts[k + 1];
+        const float mid = p + d * (0.5f * (t0 + t1));
+        float num = 0, den = 0;
+        if (mid < -h || mid > h) {
+            const float bound = mid < -h ? -h : h;
+            num += d * (bound - p);
+            den += d * d;
+        }
+        const float t = den > kTiny ? std::clamp(num / den, t0, t1) : t0;
+        const float f = dist2_at(t);
+        if (f < best) best = f, best_t = t;
+    }
+    if (dist2_at(1) < best) best_t = 1;
+    return dist2_at(best_t);
+}
+
 SegmentBoxLocal closest_segment_box_local(glm::vec3 a, glm::vec3 b, const Box& box) {
     return closest_local(to_local(box, a), glm::conjugate(box.rotation) * (b - a), box.half_extents);
 }
@@ -383,6 +436,9 @@ bool overlap(const Box& a, const Capsule& b) {
         const float reach = h[i] + b.radius + 1e-5f * (std::abs(p[i]) + std::abs(d[i]) + h[i] + b.radius);
         if (lo > reach || hi < -reach) return false;
     }
+    // A capsule standing on a floor tile: one axis decides.
+    if (const int axis = only_open_axis(p, d, h); axis >= 0)
+        return closest_gap2_on_axis(p[axis], d[axis], h[axis]) <= b.radius * b.radius;
     const SegmentBoxLocal l = closest_local(p, d, h);
     const glm::vec3 gap = l.on_segment - l.on_box;
     return glm::dot(gap, gap) <= b.radius * b.radius;
@@ -505,6 +561,31 @@ std::optional<RayHit> raycast(const Ray& ray, const Capsule& s, float max_distan
 
 std::optional<RayHit> raycast(const Ray& ray, const Shape& s, float max_distance) {
     return std::visit([&](const auto& x) { return raycast(ray, x, max_distance); }, s);
+}
+
+// The box's part of raycast(), step for step, up to the answer.
+bool ray_hits(const Ray& ray, const Shape& s, float max_distance) {
+    const Box* box = std::get_if<Box>(&s);
+    if (!box) return raycast(ray, s, max_distance).has_value();
+    const glm::quat inv = glm::conjugate(box->rotation);
+    const glm::vec3 o = inv * (ray.origin - box->center);
+    const glm::vec3 d = inv * ray.direction;
+    const glm::vec3 h = box->half_extents;
+    float tmin = -kInfinity, tmax = kInfinity;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) <= kTiny) {
+            if (o[i] < -h[i] || o[i] > h[i]) return false;
+            continue;
+        }
+        float t1 = (-h[i] - o[i]) / d[i], t2 = (h[i] - o[i]) / d[i];
+        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > tmin) tmin = t1, axis = i;
+        tmax = std::min(tmax, t2);
+        if (tmin > tmax) return false;
+    }
+    if (tmax < 0) return false;
+    return tmin <= 0 || axis < 0 || !(tmin > max_distance);
 }
 
 // ---------------------------------------------------------------- push-out

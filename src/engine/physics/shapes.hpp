@@ -108,6 +108,8 @@ std::optional<RayHit> raycast(const Ray& ray, const Box& s, float max_distance =
 std::optional<RayHit> raycast(const Ray& ray, const Sphere& s, float max_distance = kInfinity);
 std::optional<RayHit> raycast(const Ray& ray, const Capsule& s, float max_distance = kInfinity);
 std::optional<RayHit> raycast(const Ray& ray, const Shape& s, float max_distance = kInfinity);
+// Whether raycast() with the same arguments hits, without working out where.
+bool ray_hits(const Ray& ray, const Shape& s, float max_distance = kInfinity);
 // Slab test against a box; the entry distance (0 from inside), or nothing. For the broad phase.
 std::optional<float> raycast(const Ray& ray, const Aabb& box, float max_distance = kInfinity);
 

@@ -91,7 +91,8 @@ void SwerveMovement::fixed_update() {
 
 bool SwerveMovement::FloorBelow(glm::vec3 from) {
     const glm::vec3 down = transform().rotation() * glm::vec3(0.0f, -1.0f, 0.0f);
-    return engine().service<PhysicsWorld>().ray_hits(from, down, physics::kInfinity, floorLayer);
+    if (!physics_) physics_ = &engine().service<PhysicsWorld>();  // lives as long as the engine
+    return physics_->ray_hits(from, down, physics::kInfinity, floorLayer);
 }
 
 bool SwerveMovement::IsPlayerDead() {

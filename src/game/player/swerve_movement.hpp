@@ -23,6 +23,7 @@ namespace fr {
 class SwerveInputSystem;
 class Rigidbody;
 class PathFollower;
+class PhysicsWorld;
 
 class SwerveMovement : public Component {
     FR_COMPONENT(SwerveMovement)
@@ -67,6 +68,8 @@ private:
     float TargetYaw(float drag) const;
     bool FloorBelow(glm::vec3 from);
     PathFollower* Follower() const;
+
+    PhysicsWorld* physics_ = nullptr;  // the floor probe's world, looked up once
 };
 
 }  // namespace fr

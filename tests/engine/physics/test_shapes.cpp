@@ -169,6 +169,37 @@ TEST(SegmentBoxClosestPoints, MatchDenseSamplingOfTheSegment) {
     }
 }
 
+// A capsule standing on a box decides by rounding (a runner on a floor tile): the overlap test must give
+// the answer of the full closest-point search, which for a box unturned at the origin is exactly
+// closest_points_segment_box's gap. Capsules along each axis, ends inside and outside the box's span,
+// resting on a face from a few steps of rounding below to a few above.
+TEST(ShapeOverlap, CapsulesRestingOnABoxFaceAgreeWithTheClosestPointsToTheBit) {
+    const Box floor{{0, 0, 0}, {26.02f, 0.5f, 2.0f}, {1, 0, 0, 0}};
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> across(-3, 3);
+    int touching = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int i = 0; i < 300; ++i) {
+            const float radius = i % 3 == 0 ? 0.35f : 0.1f + 0.01f * static_cast<float>(i % 40);
+            glm::vec3 a(across(rng) * 10.0f, across(rng), across(rng));
+            a[axis] = floor.half_extents[axis] + radius;
+            for (int ulps = i % 7; ulps > 3; --ulps) a[axis] = std::nextafter(a[axis], 0.0f);
+            for (int ulps = i % 7; ulps < 3; ++ulps) a[axis] = std::nextafter(a[axis], 10.0f);
+            glm::vec3 b = a;
+            b[axis] += i % 2 ? 1.1f : 0.0f;             // standing on the face, or a ball
+            if (i % 5 == 0) b[(axis + 1) % 3] += 0.5f;  // leaning: the full search's own case
+            if (i % 4 == 0) std::swap(a, b);
+            const SegmentPoints cp = closest_points_segment_box(a, b, floor);
+            const glm::vec3 gap = cp.on_first - cp.on_second;
+            const bool expected = glm::dot(gap, gap) <= radius * radius;
+            touching += expected ? 1 : 0;
+            EXPECT_EQ(overlap(floor, Capsule{a, b, radius}), expected) << "axis " << axis << " case " << i;
+        }
+    }
+    EXPECT_GT(touching, 100);  // the rounding falls both ways
+    EXPECT_LT(touching, 800);
+}
+
 struct RayCase {
     std::string name;
     Shape shape;
@@ -221,11 +252,35 @@ TEST(ShapeRaycast, TableOfHitsAndMisses) {
     for (const auto& c : cases) {
         const auto hit = raycast(c.ray, c.shape, c.max_distance);
         ASSERT_EQ(hit.has_value(), c.hit) << c.name;
+        EXPECT_EQ(ray_hits(c.ray, c.shape, c.max_distance), c.hit) << c.name;
         if (!hit) continue;
         EXPECT_NEAR(hit->distance, c.distance, 1e-4f) << c.name;
         expect_vec(hit->normal, c.normal);
         expect_vec(hit->point, c.ray.origin + c.ray.direction * c.distance);
     }
+}
+
+// The yes-or-no test gives raycast()'s answer for turned boxes met at every angle, grazing included.
+TEST(ShapeRaycast, RayHitsAgreesWithRaycastOnRandomBoxes) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(-3, 3);
+    int hits = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const Box box{
+            {u(rng), u(rng), u(rng)},
+            glm::abs(glm::vec3(u(rng), u(rng), u(rng))) * 0.5f + 0.1f,
+            i % 3 ? glm::normalize(glm::quat(u(rng), u(rng), u(rng), u(rng))) : glm::quat(1, 0, 0, 0)};
+        const glm::vec3 origin(u(rng), u(rng), u(rng));
+        glm::vec3 dir = box.center + glm::vec3(u(rng), u(rng), u(rng)) * 0.3f - origin;  // near the box
+        if (i % 4 == 0) dir[i % 3] = 0.0f;
+        const Ray ray{origin, glm::normalize(dir)};
+        const float max_distance = i % 2 ? kInfinity : std::abs(u(rng));
+        const bool expected = raycast(ray, box, max_distance).has_value();
+        hits += expected ? 1 : 0;
+        EXPECT_EQ(ray_hits(ray, Shape{box}, max_distance), expected) << "case " << i;
+    }
+    EXPECT_GT(hits, 200);
+    EXPECT_LT(hits, 1800);
 }
 
 TEST(AabbRaycast, SlabsHandleAxisParallelRays) {

@@ -187,6 +187,20 @@ TEST_F(PhysicsWorldTest, CollidersOfOneBodyDoNotPairWithEachOther) {
     steps(2);
     EXPECT_TRUE(take().empty());
     EXPECT_EQ(limb.get_component<BoxCollider>()->attached_rigidbody(), &body);
+
+    // The nearest body up the parents, the first of an object's own bodies, and the next one when the
+    // nearest goes.
+    GameObject& hand = object("hand", {0, 0.4f, 0}, &limb);
+    auto& grip = hand.add_component<Rigidbody>();
+    auto& spare = hand.add_component<Rigidbody>();
+    BoxCollider& palm = box(hand, glm::vec3(0.2f), true);
+    EXPECT_EQ(palm.attached_rigidbody(), &grip);
+    grip.set_enabled(false);
+    EXPECT_EQ(palm.attached_rigidbody(), &spare);
+    spare.set_enabled(false);
+    EXPECT_EQ(palm.attached_rigidbody(), &body);
+    grip.set_enabled(true);
+    EXPECT_EQ(palm.attached_rigidbody(), &grip);
 }
 
 TEST_F(PhysicsWorldTest, HooksReachTheBodyObjectOfAChildCollider) {
@@ -296,6 +310,11 @@ TEST_F(PhysicsWorldTest, RaycastFindsTheNearestColliderOnMaskedLayers) {
     floor.transform().set_position({0, 0, 0});
     EXPECT_TRUE(world.raycast(origin, {0, -1, 0}, 50.0f, LayerMask::of({8})));
     EXPECT_FALSE(floor.get_component<BoxCollider>()->attached_rigidbody());
+    // A ray that cannot hit it leaves it as it was; the next one that can sees it where it is.
+    floor.transform().set_position({0, -100, 0});
+    EXPECT_TRUE(world.raycast(origin, {0, -1, 0}, 50.0f, LayerMask::of({3})));
+    EXPECT_FALSE(world.raycast(origin, {0, -1, 0}, 50.0f, LayerMask::of({8})));
+    floor.transform().set_position({0, 0, 0});
 
     // ray_hits answers whether raycast would hit, moving colliders included.
     struct Case {
@@ -409,6 +428,42 @@ TEST_F(PhysicsWorldTest, TurnsMoveSpheresOffTheirObjectsOriginButNotOneSpinningO
     EXPECT_EQ(hit_name({31.5f, 1, 2}), "grower");  // radius 2 now
 }
 
+// What the moved list cannot tell is found within a second: a box whose size code changed while it stood
+// still, and a spinning sphere (whose turns leave its transform unrefreshed) carried off by its parent;
+// on a body, at the next step.
+TEST_F(PhysicsWorldTest, FieldChangesAndMovesUnderASpinAreSeenWithinASecond) {
+    GameObject& still = object("still", {0, 0, 0});
+    BoxCollider& grown = box(still, glm::vec3(1));
+    GameObject& holder = object("holder", {20, 0, 2});  // no zero coordinate: spins are skipped
+    GameObject& coin = object("coin", {0, 0, 0}, &holder);
+    coin.transform().set_local_position({0, 0.5f, 0});
+    coin.add_component<SphereCollider>().radius = 0.5f;
+    auto& laid = object("laid", {80, 0, 0}).add_component<CapsuleCollider>();
+    steps(60);  // out of the ray casts' recent list
+    world.set_auto_sync(false);
+
+    grown.size = glm::vec3(10);
+    laid.direction = 0;
+    laid.height = 6.0f;
+    for (int i = 1; i <= 3; ++i) {
+        coin.transform().set_local_rotation(glm::angleAxis(glm::radians(30.0f * i), glm::vec3(0, 1, 0)));
+        steps(1);
+    }
+    holder.transform().set_position({40, 0, 2});
+    auto hits = [&](glm::vec3 at) { return world.raycast(at + glm::vec3(0, 10, 0), {0, -1, 0}).has_value(); };
+    steps(50);
+    EXPECT_TRUE(hits({4, 0, 0}));
+    EXPECT_FALSE(hits({20, 0.5f, 2}));
+    EXPECT_TRUE(hits({40, 0.5f, 2}));
+    EXPECT_TRUE(hits({82.5f, 0, 0}));
+
+    // A body's colliders are looked at on every step, also while no body moves.
+    GameObject& r = runner({60, 0, 0});
+    steps(60);
+    r.get_component<SphereCollider>()->radius = 3.0f;
+    steps(1);
+    EXPECT_TRUE(hits({62.5f, 0, 0}));
+}
 TEST_F(PhysicsWorldTest, ColliderShapesFollowRotationAndScale) {
     GameObject& parent = object("parent", {1, 0, 0});
     parent.transform().set_local_scale({2, 1, 1});
