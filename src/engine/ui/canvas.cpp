@@ -77,7 +77,10 @@ glm::vec2 Canvas::screen_size() const {
 }
 
 void Canvas::set_screen_size(glm::vec2 screen) {
-    glm::vec4 insets = engine().service<EventSystem>().safe_insets();
+    set_screen_size(screen, engine().service<EventSystem>().safe_insets());
+}
+
+void Canvas::set_screen_size(glm::vec2 screen, glm::vec4 insets) {
     if (asked_ && screen == asked_screen_ && insets == asked_insets_) return;
     asked_ = true;
     asked_screen_ = screen;

@@ -39,6 +39,8 @@ public:
     // Lays the canvas out for another screen, with the event system's current safe insets; every element
     // keeps its anchored position (so one anchored to an edge of the safe rectangle follows that edge).
     void set_screen_size(glm::vec2 screen);
+    // The same with the insets given (the event system passes its own, every frame).
+    void set_screen_size(glm::vec2 screen, glm::vec4 insets);
     glm::vec2 size() const { return size_for(screen_size()); }
     // The part of the canvas rectangle (canvas space) that the safe insets leave free.
     LocalRect safe_rect() const;
