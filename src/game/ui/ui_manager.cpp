@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "game/flow/game_controller.hpp"
@@ -271,22 +272,31 @@ void UIManager::PunchGauge(bool ice) {
     flash_ = 1.0f;
 }
 
-void UIManager::GaugeFeedbackStep() {
-    if (!BrainScaleGO) return;
-    const float dt = engine().delta_time();
-    for (auto [name, t] : {std::pair{"IceIcon", &icePunch_}, std::pair{"FireIcon", &firePunch_}}) {
-        if (*t < 0.0f) continue;
-        if (GameObject* icon = BrainScaleGO->find_child(name)) {
-            icon->transform().set_local_scale(glm::vec3(punch_scale_at(*t)));
-        }
-        *t = *t + dt < kPunchSeconds ? *t + dt : -1.0f;
-        if (*t < 0.0f) {
-            if (GameObject* icon = BrainScaleGO->find_child(name)) icon->transform().set_local_scale(glm::vec3(1.0f));
-        }
+namespace {
+
+// One icon's punch for this frame; once its time is up the icon is back at scale 1 and `t` is -1.
+void step_icon_punch(const GameObject& gauge, std::string_view name, float& t, float dt) {
+    if (GameObject* icon = gauge.find_child(name)) {
+        icon->transform().set_local_scale(glm::vec3(punch_scale_at(t)));
     }
-    if (!BrainScale) return;
+    t = t + dt < kPunchSeconds ? t + dt : -1.0f;
+    if (t < 0.0f) {
+        if (GameObject* icon = gauge.find_child(name)) icon->transform().set_local_scale(glm::vec3(1.0f));
+    }
+}
+
+}  // namespace
+
+void UIManager::GaugeFeedbackStep() {
+    const GameObject* gauge = BrainScaleGO.get();
+    if (!gauge) return;
+    const float dt = engine().delta_time();
+    if (!(icePunch_ < 0.0f)) step_icon_punch(*gauge, "IceIcon", icePunch_, dt);
+    if (!(firePunch_ < 0.0f)) step_icon_punch(*gauge, "FireIcon", firePunch_, dt);
+    Image* fill = BrainScale.get();
+    if (!fill) return;
     if (!fillBaseSet_) {
-        fillBase_ = BrainScale->color;
+        fillBase_ = fill->color;
         fillBaseSet_ = true;
     }
     const float k = 0.6f * std::clamp(flash_, 0.0f, 1.0f);
@@ -294,7 +304,7 @@ void UIManager::GaugeFeedbackStep() {
     c.r += (1.0f - c.r) * k;
     c.g += (1.0f - c.g) * k;
     c.b += (1.0f - c.b) * k;
-    BrainScale->color = c;
+    fill->color = c;
     flash_ = std::max(0.0f, flash_ - dt / kFlashSeconds);
 }
 
