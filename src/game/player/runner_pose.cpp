@@ -121,10 +121,11 @@ float RunnerPose::mirror_frost() {
 void RunnerPose::update() {
     const float dt = std::max(engine().delta_time(), 0.0f);
     const float frost = mirror_frost();
-    const float playback = animator ? std::max(animator->speed, 0.0f) : 1.0f;
-    // The finish breaks the hold: a frosted runner still dances.
-    const bool winning = animator && animator->get_bool("Win");
-    approach(frozen_, frost >= kFrozenFrost && !falling_ && !winning ? 1.0f : 0.0f, dt / kBlendSeconds);
+    const Animator* model = animator.get();
+    const float playback = model ? std::max(model->speed, 0.0f) : 1.0f;
+    // The finish breaks the hold: a frosted runner still dances. (Asked only when the frost would hold.)
+    const bool hold = frost >= kFrozenFrost && !falling_ && !(model && model->get_bool("Win"));
+    approach(frozen_, hold ? 1.0f : 0.0f, dt / kBlendSeconds);
     // The pose's own clock: stands still while frozen or paused.
     const float live = dt * playback * (1.0f - frozen_);
 
