@@ -237,7 +237,9 @@ void UIManager::HideProgress() {
 
 void UIManager::TweenBrainScaleTo(float target) {
     // Not clamped: the image clamps each written value, so an overshoot holds the bar at its bound.
-    engine().service<Tweens>().to(*BrainScale, &Image::fill_amount, &Image::set_fill_amount, target, 1.0f);
+    fillTween_.kill();
+    fillTween_ = engine().service<Tweens>().to(*BrainScale, &Image::fill_amount, &Image::set_fill_amount,
+                                               target, kFillSeconds);
 }
 
 void UIManager::IncreaseBrainScale(float amount) {

@@ -38,6 +38,7 @@
 #include "game/flow/level_views.hpp"
 #include "engine/core/reflect.hpp"
 #include "engine/media/post_process_profile.hpp"
+#include "engine/tween/tweens.hpp"
 
 namespace fr {
 
@@ -58,6 +59,7 @@ public:
     static constexpr double kTapProgressEmpty = 0.01;
     // Money captions: symbols from one million on.
     static constexpr double kShortScaleStart = 1000000.0;
+    static constexpr float kFillSeconds = 1.0f;  // the gauge's fill moves to a new level over this
     static constexpr const char* kSoundKey = "IsSoundOn";
     static constexpr const char* kMusicKey = "IsMusicOn";
     static constexpr const char* kVibrationKey = "IsVibrationOn";
@@ -210,6 +212,9 @@ private:
     float icePunch_ = -1.0f, firePunch_ = -1.0f, flash_ = 0.0f;
     bool fillBaseSet_ = false;
     Color fillBase_;
+    // The gauge's latest fill tween. Every fill tween lasts kFillSeconds, so an earlier one still running
+    // would only be written over by the latest each frame, and ends no later: it is stopped instead.
+    Tween fillTween_;
 };
 
 }  // namespace fr
