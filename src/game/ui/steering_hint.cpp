@@ -38,6 +38,11 @@ bool SteeringHint::UnderPanelOrFinale(const GameController* controller) const {
 }
 
 void SteeringHint::update() {
+    if (gone_ && alpha_ == 0.0f) {
+        // Faded out for the rest of the level: nothing below can bring it back.
+        if (auto* text = Caption()) text->color.a = baseAlpha_ * alpha_;
+        return;
+    }
     const InputState& input = engine().input();
     const GameController* controller = GameController::Instance.get();
     const bool running = controller && controller->isGameStarted;

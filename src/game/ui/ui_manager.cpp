@@ -121,8 +121,7 @@ void UIManager::ReportOnce(const std::string& text) {
     if (reported_.insert(text).second) engine().log().warning(text);
 }
 
-bool UIManager::Has(const RefBase& ref, const char* field) {
-    if (ref) return true;
+bool UIManager::Missing(const char* field) {
     ReportOnce("UIManager on \"" + game_object().name() + "\": " + field + " is not set");
     return false;
 }

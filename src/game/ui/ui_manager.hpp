@@ -200,7 +200,8 @@ private:
     void LeaveLevel();
     bool Leaving();  // a reload has been asked for in this frame
     // True when the reference is set; otherwise logs once that the field is empty.
-    bool Has(const RefBase& ref, const char* field);
+    bool Has(const RefBase& ref, const char* field) { return ref || Missing(field); }
+    bool Missing(const char* field);  // logs once that the field is empty; false
     void ReportOnce(const std::string& text);
 
     bool wheelPaid_ = false;
