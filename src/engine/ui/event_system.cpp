@@ -33,17 +33,11 @@ glm::vec2 EventSystem::screen_size() const {
 std::vector<Canvas*> EventSystem::canvases() { return sorted_canvases(); }
 
 const std::vector<Canvas*>& EventSystem::sorted_canvases() {
-    // One pass drops the canvases that are gone and picks the ones that draw.
+    std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
     sorted_.clear();
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < canvases_.size(); ++i) {
-        Canvas* c = canvases_[i].get();
-        if (!c) continue;
-        if (kept != i) canvases_[kept] = std::move(canvases_[i]);
-        ++kept;
-        if (c->is_active_and_enabled() && c->is_root()) sorted_.push_back(c);
+    for (auto& c : canvases_) {
+        if (c->is_active_and_enabled() && c->is_root()) sorted_.push_back(c.get());
     }
-    canvases_.resize(kept);
     // Insertion sort into one reused buffer: a handful of canvases, nearly always in order already, asked
     // for every frame. Ids are unique, so the order is total and the same as any stable sort's.
     auto draws_before = [](const Canvas* a, const Canvas* b) {
