@@ -275,6 +275,14 @@ void UIManager::PunchGauge(bool ice) {
 
 namespace {
 
+// The gauge's fill colour `k` of the way to white.
+Color flashed(Color c, float k) {
+    c.r += (1.0f - c.r) * k;
+    c.g += (1.0f - c.g) * k;
+    c.b += (1.0f - c.b) * k;
+    return c;
+}
+
 // One icon's punch for this frame; once its time is up the icon is back at scale 1 and `t` is -1.
 void step_icon_punch(const GameObject& gauge, std::string_view name, float& t, float dt) {
     if (GameObject* icon = gauge.find_child(name)) {
@@ -298,14 +306,10 @@ void UIManager::GaugeFeedbackStep() {
     if (!fill) return;
     if (!fillBaseSet_) {
         fillBase_ = fill->color;
+        fillRest_ = flashed(fillBase_, 0.0f);
         fillBaseSet_ = true;
     }
-    const float k = 0.6f * std::clamp(flash_, 0.0f, 1.0f);
-    Color c = fillBase_;
-    c.r += (1.0f - c.r) * k;
-    c.g += (1.0f - c.g) * k;
-    c.b += (1.0f - c.b) * k;
-    fill->color = c;
+    fill->color = flash_ == 0.0f ? fillRest_ : flashed(fillBase_, 0.6f * std::clamp(flash_, 0.0f, 1.0f));
     flash_ = std::max(0.0f, flash_ - dt / kFlashSeconds);
 }
 

@@ -213,6 +213,7 @@ private:
     float icePunch_ = -1.0f, firePunch_ = -1.0f, flash_ = 0.0f;
     bool fillBaseSet_ = false;
     Color fillBase_;
+    Color fillRest_;  // fillBase_ as the flash leaves it at rest, worked out once
     // The gauge's latest fill tween. Every fill tween lasts kFillSeconds, so an earlier one still running
     // would only be written over by the latest each frame, and ends no later: it is stopped instead.
     Tween fillTween_;
