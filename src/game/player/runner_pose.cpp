@@ -94,14 +94,14 @@ void RunnerPose::start() {
         copies.emplace_back(shared.get(), own);
         frost_copies_.push_back(own);
     }
-    mirror_frost();
+    mirror_frost(engine().presenting());
     apply(pose_);
 }
 
-float RunnerPose::mirror_frost() {
+float RunnerPose::mirror_frost(bool seen) {
     if (!frost_key_) return 0.0f;
     static const std::string ice_key = CharacterControl::kIceProperty, cover_key = kIceLevel;
-    if (!engine().presenting()) {
+    if (!seen) {
         // The copies are only drawn; the level is read again only once the key material changed.
         if (frost_key_->revision() != frost_revision_) {
             frost_revision_ = frost_key_->revision();
@@ -120,7 +120,10 @@ float RunnerPose::mirror_frost() {
 
 void RunnerPose::update() {
     const float dt = std::max(engine().delta_time(), 0.0f);
-    const float frost = mirror_frost();
+    // Nobody sees the figure headless: only what reaches physics runs there (the runner's last speed, the
+    // fall's turn and release); the parts keep their pose.
+    const bool seen = engine().presenting();
+    const float frost = mirror_frost(seen);
     const Animator* model = animator.get();
     const float playback = model ? std::max(model->speed, 0.0f) : 1.0f;
     // The finish breaks the hold: a frosted runner still dances. (Asked only when the frost would hold.)
@@ -130,9 +133,6 @@ void RunnerPose::update() {
     const float live = dt * playback * (1.0f - frozen_);
 
     if (!falling_ && !game_object().parent()) begin_fall();
-    // Nobody sees the figure headless: only what reaches physics runs there (the runner's last speed, the
-    // fall's turn and release); the parts keep their pose.
-    const bool seen = engine().presenting();
     if (falling_ && seen) {
         step_fall(live);
     } else if (falling_) {
