@@ -249,7 +249,6 @@ void Tweens::step(float scaled_dt, float unscaled_dt) {
         log().warning("Tweens: step called from inside a step; ignored");
         return;
     }
-    if (running_.empty() && over_ < kSweepAtLeast) return;  // nothing to advance, nothing to sweep
     struct Guard {
         Tweens& self;
         ~Guard() {
