@@ -31,7 +31,7 @@ constexpr std::size_t kSweepAtLeast = 16;
 
 }  // namespace
 
-struct Tweens::Record {
+struct TweenRecord {
     enum class State { Waiting, Running, Over };
 
     TweenId id = 0;
@@ -39,7 +39,7 @@ struct Tweens::Record {
     std::unique_ptr<TweenTrack> track;
     double duration = 0.0;
     double delay_left = 0.0;
-    Ease ease = kDefaultEase;
+    Ease ease = Tweens::kDefaultEase;
     int loops = 1;  // -1: for ever
     LoopType loop_type = LoopType::Restart;
     bool unscaled = false;
@@ -262,17 +262,22 @@ void Tweens::step(float scaled_dt, float unscaled_dt) {
 
     compact();
     // Tweens started during the loop (by callbacks, or appended ones that have had their share) wait for
-    // the next frame.
+    // the next frame. Those found over leave the running list after the walk, so later frames do not step
+    // over them.
     const std::size_t n = running_.size();
+    bool any_over = false;
     for (std::size_t i = 0; i < n; ++i) {
         Record& r = *running_[i];
-        if (r.state != Record::State::Running) continue;
-        if (!target_alive(r)) {
-            drop(r);
-            continue;
+        if (r.state == Record::State::Running) {
+            if (target_alive(r)) {
+                advance(r, r.unscaled ? frame_unscaled_ : frame_scaled_);
+            } else {
+                drop(r);
+            }
         }
-        advance(r, r.unscaled ? frame_unscaled_ : frame_scaled_);
+        any_over = any_over || r.state == Record::State::Over;
     }
+    if (any_over) std::erase_if(running_, [](const Record* r) { return r->state == Record::State::Over; });
     compact();
 }
 
@@ -318,7 +323,7 @@ Tween Tweens::create(Object& target, std::unique_ptr<TweenTrack> track, float du
     } else {
         start(r);
     }
-    return Tween(this, r.id);
+    return Tween(this, r.id, &r);
 }
 
 Tweens::Record& Tweens::new_record() {
@@ -340,7 +345,9 @@ Tweens::Record* Tweens::find(TweenId id) const {
 }
 
 Tweens::Record* Tweens::find(const Tween& tween) const {
-    return tween.owner_ == this ? find(tween.id_) : nullptr;
+    if (tween.owner_ != this) return nullptr;
+    Record* r = tween.record_;
+    return r && r->id == tween.id_ && r->state != Record::State::Over ? r : nullptr;
 }
 
 bool Tweens::target_alive(const Record& r) const {

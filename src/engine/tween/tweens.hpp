@@ -62,6 +62,7 @@ enum class RotateMode { Shortest, FullAngle };
 class Tweens;
 class TweenMaker;
 class TweenTrack;
+struct TweenRecord;
 
 // A handle to one tween. Cheap to copy; a default or stale handle is inert (settings do nothing, active()
 // is false). Settings may be changed at any time and apply from the tween's next step.
@@ -87,10 +88,13 @@ public:
 
 private:
     friend class Tweens;
-    Tween(Tweens* owner, TweenId id) : owner_(owner), id_(id) {}
+    Tween(Tweens* owner, TweenId id, TweenRecord* record) : owner_(owner), id_(id), record_(record) {}
 
     Tweens* owner_ = nullptr;
     TweenId id_ = 0;
+    // Where the tween's record was made: it is this tween's while the record still carries id_ (records
+    // are reused, never freed, while their service lives), so a look-up needs no search.
+    TweenRecord* record_ = nullptr;
 };
 
 namespace tween_detail {
@@ -211,7 +215,7 @@ public:
 private:
     friend class Tween;
     friend class TweenMaker;
-    struct Record;
+    using Record = TweenRecord;
 
     Tween create(Object& target, std::unique_ptr<TweenTrack> track, float duration, TweenId after);
     Record* find(TweenId id) const;  // not yet finished or dropped

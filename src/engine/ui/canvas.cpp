@@ -77,8 +77,10 @@ glm::vec2 Canvas::screen_size() const {
 }
 
 void Canvas::set_screen_size(glm::vec2 screen) {
-    glm::vec4 insets = engine().service<EventSystem>().safe_insets();
-    if (asked_ && screen == asked_screen_ && insets == asked_insets_) return;
+    set_screen_size(screen, engine().service<EventSystem>().safe_insets());
+}
+
+void Canvas::lay_out_for(glm::vec2 screen, glm::vec4 insets) {
     asked_ = true;
     asked_screen_ = screen;
     asked_insets_ = insets;

@@ -39,6 +39,11 @@ public:
     // Lays the canvas out for another screen, with the event system's current safe insets; every element
     // keeps its anchored position (so one anchored to an edge of the safe rectangle follows that edge).
     void set_screen_size(glm::vec2 screen);
+    // The same with the insets given (the event system passes its own, every frame).
+    void set_screen_size(glm::vec2 screen, glm::vec4 insets) {
+        if (asked_ && screen == asked_screen_ && insets == asked_insets_) return;
+        lay_out_for(screen, insets);
+    }
     glm::vec2 size() const { return size_for(screen_size()); }
     // The part of the canvas rectangle (canvas space) that the safe insets leave free.
     LocalRect safe_rect() const;
@@ -52,6 +57,7 @@ public:
 private:
     glm::vec2 safe_reference() const;
     float safe_match() const;
+    void lay_out_for(glm::vec2 screen, glm::vec4 insets);  // set_screen_size with a new request
 
     mutable glm::vec2 screen_{0.0f};  // 0 until first needed
     glm::vec4 insets_{0.0f};          // screen pixels: top, right, bottom, left

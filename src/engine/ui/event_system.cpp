@@ -76,7 +76,11 @@ GameObject* EventSystem::raycast(glm::vec2 pixel) {
 }
 
 Button* EventSystem::button_at(glm::vec2 pixel) {
-    for (GameObject* o = raycast(pixel); o; o = o->parent()) {
+    return button_of(raycast(pixel));
+}
+
+Button* EventSystem::button_of(GameObject* hit) {
+    for (GameObject* o = hit; o; o = o->parent()) {
         for (Button* b : o->get_components<Button>()) {
             if (b->enabled()) return b;
         }
@@ -105,7 +109,7 @@ bool EventSystem::click_named(std::string_view name) {
 
 void EventSystem::input_step() {
     const glm::vec2 screen = screen_size();
-    for (Canvas* canvas : sorted_canvases()) canvas->set_screen_size(screen);
+    for (Canvas* canvas : sorted_canvases()) canvas->set_screen_size(screen, safe_insets_);
 
     InputState& input = engine_.input();
     for (const auto& name : input.clicks()) click_named(name);
@@ -113,8 +117,9 @@ void EventSystem::input_step() {
     pointer_over_ui_ = false;
     const glm::vec2 pointer = glm::vec2(input.pointer_position());
     if (input.pointer_went_down()) {
-        pointer_over_ui_ = raycast(pointer) != nullptr;
-        pressed_ = button_at(pointer);
+        GameObject* hit = raycast(pointer);
+        pointer_over_ui_ = hit != nullptr;
+        pressed_ = button_of(hit);
     }
     if (input.pointer_went_up()) {
         Ref<Button> pressed = pressed_;

@@ -65,6 +65,8 @@ public:
 private:
     // canvases() into a buffer kept between calls; valid until the next call.
     const std::vector<Canvas*>& sorted_canvases();
+    // The nearest enabled Button on `hit` or above it.
+    static Button* button_of(GameObject* hit);
 
     Engine& engine_;
     Ref<GameObject> selected_;

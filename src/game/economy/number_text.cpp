@@ -30,9 +30,25 @@ void strip_trailing_zeros(Decimal& d) {
     while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
 }
 
+// 2^64: every whole double below it converts to std::uint64_t exactly.
+constexpr double kTwoTo64 = 18446744073709551616.0;
+// 2^53: below it every integer is a double, so a whole amount's shortest round-trip digits are all of its
+// digits.
+constexpr double kTwoTo53 = 9007199254740992.0;
+
 Decimal exact_decimal(double magnitude) {
     Decimal d;
     if (magnitude == 0.0) return d;
+    if (magnitude < kTwoTo64 && magnitude == std::floor(magnitude)) {
+        // A whole amount is its own exact expansion: its integer digits, without printing hundreds.
+        std::array<char, 24> buf;
+        const auto res =
+            std::to_chars(buf.data(), buf.data() + buf.size(), static_cast<std::uint64_t>(magnitude));
+        d.digits.assign(buf.data(), res.ptr);
+        d.point = static_cast<int>(d.digits.size());
+        strip_trailing_zeros(d);
+        return d;
+    }
     std::array<char, kExactDigits + 16> buf;
     const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), magnitude,
                                    std::chars_format::scientific, kExactDigits);
@@ -128,6 +144,15 @@ std::string money_to_text(double money) {
 std::string money_caption_text(double money) {
     if (!std::isfinite(money)) return number_text(money, 0);
     if (money == 0.0) return "0";
+    if (std::fabs(money) < kTwoTo53 && money == std::floor(money)) {
+        // A whole amount in fixed form is just its digits.
+        std::array<char, 24> buf;
+        const auto magnitude = static_cast<std::uint64_t>(std::fabs(money));
+        char* start = buf.data();
+        if (money < 0) *start++ = '-';
+        const auto res = std::to_chars(start, buf.data() + buf.size(), magnitude);
+        return std::string(buf.data(), res.ptr);
+    }
     // The longest fixed form of a double is about 330 characters (the smallest subnormal).
     std::array<char, 400> buf;
     const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), money, std::chars_format::fixed);

@@ -94,14 +94,14 @@ void RunnerPose::start() {
         copies.emplace_back(shared.get(), own);
         frost_copies_.push_back(own);
     }
-    mirror_frost();
+    mirror_frost(engine().presenting());
     apply(pose_);
 }
 
-float RunnerPose::mirror_frost() {
+float RunnerPose::mirror_frost(bool seen) {
     if (!frost_key_) return 0.0f;
     static const std::string ice_key = CharacterControl::kIceProperty, cover_key = kIceLevel;
-    if (!engine().presenting()) {
+    if (!seen) {
         // The copies are only drawn; the level is read again only once the key material changed.
         if (frost_key_->revision() != frost_revision_) {
             frost_revision_ = frost_key_->revision();
@@ -120,18 +120,19 @@ float RunnerPose::mirror_frost() {
 
 void RunnerPose::update() {
     const float dt = std::max(engine().delta_time(), 0.0f);
-    const float frost = mirror_frost();
-    const float playback = animator ? std::max(animator->speed, 0.0f) : 1.0f;
-    // The finish breaks the hold: a frosted runner still dances.
-    const bool winning = animator && animator->get_bool("Win");
-    approach(frozen_, frost >= kFrozenFrost && !falling_ && !winning ? 1.0f : 0.0f, dt / kBlendSeconds);
+    // Nobody sees the figure headless: only what reaches physics runs there (the runner's last speed, the
+    // fall's turn and release); the parts keep their pose.
+    const bool seen = engine().presenting();
+    const float frost = mirror_frost(seen);
+    const Animator* model = animator.get();
+    const float playback = model ? std::max(model->speed, 0.0f) : 1.0f;
+    // The finish breaks the hold: a frosted runner still dances. (Asked only when the frost would hold.)
+    const bool hold = frost >= kFrozenFrost && !falling_ && !(model && model->get_bool("Win"));
+    approach(frozen_, hold ? 1.0f : 0.0f, dt / kBlendSeconds);
     // The pose's own clock: stands still while frozen or paused.
     const float live = dt * playback * (1.0f - frozen_);
 
     if (!falling_ && !game_object().parent()) begin_fall();
-    // Nobody sees the figure headless: only what reaches physics runs there (the runner's last speed, the
-    // fall's turn and release); the parts keep their pose.
-    const bool seen = engine().presenting();
     if (falling_ && seen) {
         step_fall(live);
     } else if (falling_) {

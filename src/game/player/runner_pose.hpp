@@ -73,7 +73,7 @@ private:
     };
     enum Part { kHips, kTorso, kHead, kArmL, kArmR, kLegL, kLegR, kScarf, kParts };
 
-    float mirror_frost();
+    float mirror_frost(bool seen);  // seen: whether the engine presents (the copies are drawn)
     float track_motion(float dt);  // the distance covered since the last frame
     void step_run(float dt, float live);
     void begin_fall();

@@ -44,17 +44,18 @@ int MoneyCounter::FlyingCoins() const {
 
 void MoneyCounter::Show(double total) {
     const bool counting = shown_ != total;
-    if (caption) caption->color.a = counting ? 0.0f : captionAlpha_;
-    if (count) {
+    Text* captionLabel = caption.get();
+    if (captionLabel) captionLabel->color.a = counting ? 0.0f : captionAlpha_;
+    if (Text* countLabel = count.get()) {
         if (counting) {
             const std::string& text = countText_.text(std::floor(shown_));
-            if (count->text != text) count->text = text;
-        } else if (!count->text.empty()) {
-            count->text.clear();
+            if (countLabel->text != text) countLabel->text = text;
+        } else if (!countLabel->text.empty()) {
+            countLabel->text.clear();
         }
-        if (caption) {
-            count->color = caption->color;
-            count->color.a = counting ? captionAlpha_ : 0.0f;
+        if (captionLabel) {
+            countLabel->color = captionLabel->color;
+            countLabel->color.a = counting ? captionAlpha_ : 0.0f;
         }
     }
 }

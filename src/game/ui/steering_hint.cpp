@@ -21,12 +21,13 @@ void SteeringHint::start() {
 }
 
 Text* SteeringHint::Caption() {
-    if (!caption_ || caption_->destroy_pending()) caption_ = get_component<Text>();
+    Text* text = caption_.get();
+    if (text && !text->destroy_pending()) return text;
+    caption_ = get_component<Text>();
     return caption_.get();
 }
 
-bool SteeringHint::UnderPanelOrFinale() const {
-    const GameController* controller = GameController::Instance.get();
+bool SteeringHint::UnderPanelOrFinale(const GameController* controller) const {
     if (controller && (controller->isGameWon || controller->isGameOver)) return true;
     const UIManager* ui = UIManager::ins.get();
     if (!ui) return false;
@@ -37,6 +38,11 @@ bool SteeringHint::UnderPanelOrFinale() const {
 }
 
 void SteeringHint::update() {
+    if (gone_ && alpha_ == 0.0f) {
+        // Faded out for the rest of the level: nothing below can bring it back.
+        if (auto* text = Caption()) text->color.a = baseAlpha_ * alpha_;
+        return;
+    }
     const InputState& input = engine().input();
     const GameController* controller = GameController::Instance.get();
     const bool running = controller && controller->isGameStarted;
@@ -54,7 +60,7 @@ void SteeringHint::update() {
         if (input.pointer_went_up()) pressed_ = false;
     }
     const float dt = engine().unscaled_delta_time();
-    if (UnderPanelOrFinale()) {
+    if (UnderPanelOrFinale(controller)) {
         alpha_ = 0.0f;
     } else if (gone_) {
         alpha_ = fadeSeconds > 0.0f ? std::max(0.0f, alpha_ - dt / fadeSeconds) : 0.0f;

@@ -7,6 +7,7 @@
 
 namespace fr {
 
+class GameController;
 class Text;
 
 class SteeringHint : public Component {
@@ -21,7 +22,7 @@ public:
     float alpha() const { return alpha_; }
 
 private:
-    bool UnderPanelOrFinale() const;
+    bool UnderPanelOrFinale(const GameController* controller) const;
     Text* Caption();
 
     float baseAlpha_ = 1.0f;

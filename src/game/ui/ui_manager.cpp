@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "game/flow/game_controller.hpp"
@@ -120,8 +121,7 @@ void UIManager::ReportOnce(const std::string& text) {
     if (reported_.insert(text).second) engine().log().warning(text);
 }
 
-bool UIManager::Has(const RefBase& ref, const char* field) {
-    if (ref) return true;
+bool UIManager::Missing(const char* field) {
     ReportOnce("UIManager on \"" + game_object().name() + "\": " + field + " is not set");
     return false;
 }
@@ -236,7 +236,9 @@ void UIManager::HideProgress() {
 
 void UIManager::TweenBrainScaleTo(float target) {
     // Not clamped: the image clamps each written value, so an overshoot holds the bar at its bound.
-    engine().service<Tweens>().to(*BrainScale, &Image::fill_amount, &Image::set_fill_amount, target, 1.0f);
+    fillTween_.kill();
+    fillTween_ = engine().service<Tweens>().to(*BrainScale, &Image::fill_amount, &Image::set_fill_amount,
+                                               target, kFillSeconds);
 }
 
 void UIManager::IncreaseBrainScale(float amount) {
@@ -271,30 +273,43 @@ void UIManager::PunchGauge(bool ice) {
     flash_ = 1.0f;
 }
 
-void UIManager::GaugeFeedbackStep() {
-    if (!BrainScaleGO) return;
-    const float dt = engine().delta_time();
-    for (auto [name, t] : {std::pair{"IceIcon", &icePunch_}, std::pair{"FireIcon", &firePunch_}}) {
-        if (*t < 0.0f) continue;
-        if (GameObject* icon = BrainScaleGO->find_child(name)) {
-            icon->transform().set_local_scale(glm::vec3(punch_scale_at(*t)));
-        }
-        *t = *t + dt < kPunchSeconds ? *t + dt : -1.0f;
-        if (*t < 0.0f) {
-            if (GameObject* icon = BrainScaleGO->find_child(name)) icon->transform().set_local_scale(glm::vec3(1.0f));
-        }
-    }
-    if (!BrainScale) return;
-    if (!fillBaseSet_) {
-        fillBase_ = BrainScale->color;
-        fillBaseSet_ = true;
-    }
-    const float k = 0.6f * std::clamp(flash_, 0.0f, 1.0f);
-    Color c = fillBase_;
+namespace {
+
+// The gauge's fill colour `k` of the way to white.
+Color flashed(Color c, float k) {
     c.r += (1.0f - c.r) * k;
     c.g += (1.0f - c.g) * k;
     c.b += (1.0f - c.b) * k;
-    BrainScale->color = c;
+    return c;
+}
+
+// One icon's punch for this frame; once its time is up the icon is back at scale 1 and `t` is -1.
+void step_icon_punch(const GameObject& gauge, std::string_view name, float& t, float dt) {
+    if (GameObject* icon = gauge.find_child(name)) {
+        icon->transform().set_local_scale(glm::vec3(punch_scale_at(t)));
+    }
+    t = t + dt < kPunchSeconds ? t + dt : -1.0f;
+    if (t < 0.0f) {
+        if (GameObject* icon = gauge.find_child(name)) icon->transform().set_local_scale(glm::vec3(1.0f));
+    }
+}
+
+}  // namespace
+
+void UIManager::GaugeFeedbackStep() {
+    const GameObject* gauge = BrainScaleGO.get();
+    if (!gauge) return;
+    const float dt = engine().delta_time();
+    if (!(icePunch_ < 0.0f)) step_icon_punch(*gauge, "IceIcon", icePunch_, dt);
+    if (!(firePunch_ < 0.0f)) step_icon_punch(*gauge, "FireIcon", firePunch_, dt);
+    Image* fill = BrainScale.get();
+    if (!fill) return;
+    if (!fillBaseSet_) {
+        fillBase_ = fill->color;
+        fillRest_ = flashed(fillBase_, 0.0f);
+        fillBaseSet_ = true;
+    }
+    fill->color = flash_ == 0.0f ? fillRest_ : flashed(fillBase_, 0.6f * std::clamp(flash_, 0.0f, 1.0f));
     flash_ = std::max(0.0f, flash_ - dt / kFlashSeconds);
 }
 

@@ -38,6 +38,7 @@
 #include "game/flow/level_views.hpp"
 #include "engine/core/reflect.hpp"
 #include "engine/media/post_process_profile.hpp"
+#include "engine/tween/tweens.hpp"
 
 namespace fr {
 
@@ -58,6 +59,7 @@ public:
     static constexpr double kTapProgressEmpty = 0.01;
     // Money captions: symbols from one million on.
     static constexpr double kShortScaleStart = 1000000.0;
+    static constexpr float kFillSeconds = 1.0f;  // the gauge's fill moves to a new level over this
     static constexpr const char* kSoundKey = "IsSoundOn";
     static constexpr const char* kMusicKey = "IsMusicOn";
     static constexpr const char* kVibrationKey = "IsVibrationOn";
@@ -198,7 +200,8 @@ private:
     void LeaveLevel();
     bool Leaving();  // a reload has been asked for in this frame
     // True when the reference is set; otherwise logs once that the field is empty.
-    bool Has(const RefBase& ref, const char* field);
+    bool Has(const RefBase& ref, const char* field) { return ref || Missing(field); }
+    bool Missing(const char* field);  // logs once that the field is empty; false
     void ReportOnce(const std::string& text);
 
     bool wheelPaid_ = false;
@@ -210,6 +213,10 @@ private:
     float icePunch_ = -1.0f, firePunch_ = -1.0f, flash_ = 0.0f;
     bool fillBaseSet_ = false;
     Color fillBase_;
+    Color fillRest_;  // fillBase_ as the flash leaves it at rest, worked out once
+    // The gauge's latest fill tween. Every fill tween lasts kFillSeconds, so an earlier one still running
+    // would only be written over by the latest each frame, and ends no later: it is stopped instead.
+    Tween fillTween_;
 };
 
 }  // namespace fr

@@ -370,6 +370,28 @@ TEST_F(TweensTest, KillCompleteAndKillAllOf) {
     EXPECT_FALSE(late.active());
 }
 
+TEST_F(TweensTest, AFinishedTweensHandleStaysInertOnceItsRecordServesAnotherTween) {
+    Tween old = fill_to(gauge, 1.0f, 0.1f);
+    for (int i = 0; i < 40; ++i) tweens.local_x(t, 1.0f, 0.1f);
+    run(2, 0.1f);  // all over, and swept out together
+    ASSERT_EQ(tweens.count(), 0u);
+
+    // More tweens at once than were ever made: every freed record is taken again, the old one's too.
+    std::vector<Tween> fresh;
+    for (int i = 0; i < 70; ++i) fresh.push_back(tweens.local_x(t, 2.0f, 1.0f));
+    bool called = false;
+    EXPECT_FALSE(old.active());
+    old.on_complete([&] { called = true; }).ease(Ease::InBack);
+    old.kill();
+    old.complete();
+    EXPECT_EQ(tweens.count(), 70u);
+    for (const Tween& tw : fresh) EXPECT_TRUE(tw.active());
+    run(11, 0.1f);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(t.local_position().x, 2.0f);
+    EXPECT_EQ(tweens.count(), 0u);
+}
+
 TEST_F(TweensTest, CallbacksMayKillStartAndFail) {
     GameObject& other = engine.create_object("other");
     Tween later;
