@@ -33,6 +33,13 @@ std::size_t LanePlanner::values_of(int row, int slot) const {
     return index(row, stands_for_[at], 0);
 }
 
+LanePlanner::LiveSpan LanePlanner::live_span(const int* dead, int cols) {
+    LiveSpan span{0, cols - 1};
+    while (span.first <= span.last && dead[span.first]) ++span.first;
+    while (span.last >= span.first && dead[span.last]) --span.last;
+    return span;
+}
+
 void LanePlanner::choose_slots(const LaneGrid& grid, std::uint8_t pressed) {
     // A row can only be reached with `pressed` plus switches pressed in the rows before it.
     // Each cell is read here once: most rows are deadly in the same cells whatever is pressed, and those
@@ -51,6 +58,7 @@ void LanePlanner::choose_slots(const LaneGrid& grid, std::uint8_t pressed) {
         row_triggers_.resize(room);
         row_switched_.resize(room);
         row_dead_.resize(room * padded);
+        row_live_.resize(room);
         row_reward_.resize(room * width);
         kept_cells_.resize(room * width);
     }
@@ -74,6 +82,7 @@ void LanePlanner::choose_slots(const LaneGrid& grid, std::uint8_t pressed) {
             std::memcpy(reward, &row_reward_[before * width], width * sizeof(float));
             row_triggers_[at] = row_triggers_[before];
             row_switched_[at] = row_switched_[before];
+            row_live_[at] = row_live_[before];
             std::memcpy(kept, cells, width * sizeof(LaneCell));
             kept_place_[at] = place;
         } else {
@@ -89,6 +98,7 @@ void LanePlanner::choose_slots(const LaneGrid& grid, std::uint8_t pressed) {
             }
             row_triggers_[at] = static_cast<unsigned char>(in_row & (kMasks - 1));
             row_switched_[at] = static_cast<unsigned char>(switched);
+            row_live_[at] = live_span(dead, cols);
             std::memcpy(kept, cells, width * sizeof(LaneCell));
             kept_place_[at] = place;
         }
@@ -116,7 +126,7 @@ namespace {
 // The inner columns, where every candidate exists, go through one loop that vectorises when `Reach` is
 // known; the edge columns and other reaches take the same steps one by one.
 template <int Reach>
-void best_of_moves(const float* __restrict next, float* __restrict best, int cols, int reach,
+void best_of_moves(const float* __restrict next, float* __restrict best, int cols, int from, int to, int reach,
                    const float* __restrict cost) {
     if constexpr (Reach > 0) reach = Reach;
     auto one = [&](int col) {
@@ -134,16 +144,19 @@ void best_of_moves(const float* __restrict next, float* __restrict best, int col
         best[col] = b;
     };
     if constexpr (Reach == 0) {
-        for (int col = 0; col < cols; ++col) one(col);
+        for (int col = from; col <= to; ++col) one(col);
     } else {
-        if (cols <= 2 * Reach) {
-            for (int col = 0; col < cols; ++col) one(col);
+        // [inner, outer): the columns with every candidate inside the row.
+        const int inner = std::max(from, Reach);
+        const int outer = std::min(to + 1, cols - Reach);
+        if (inner >= outer) {
+            for (int col = from; col <= to; ++col) one(col);
             return;
         }
-        for (int col = 0; col < Reach; ++col) one(col);
+        for (int col = from; col < inner; ++col) one(col);
         float c[Reach + 1];
         for (int d = 1; d <= Reach; ++d) c[d] = cost[d];
-        for (int col = Reach; col < cols - Reach; ++col) {
+        for (int col = inner; col < outer; ++col) {
             float b = next[col];
             for (int d = 1; d <= Reach; ++d) {
                 const float l = next[col - d] - c[d];
@@ -153,15 +166,16 @@ void best_of_moves(const float* __restrict next, float* __restrict best, int col
             }
             best[col] = b;
         }
-        for (int col = cols - Reach; col < cols; ++col) one(col);
+        for (int col = outer; col <= to; ++col) one(col);
     }
 }
 
 }  // namespace
 
-void LanePlanner::best_moves(const float* __restrict next_value, const LanePlanSettings& settings) {
-    // Every column at once: only the best value, since the move itself is found again by trace() for
-    // the few cells the plan passes through.
+void LanePlanner::best_moves(const float* __restrict next_value, int from, int to,
+                             const LanePlanSettings& settings) {
+    // Columns from..to at once: only the best value, since the move itself is found again by trace()
+    // for the few cells the plan passes through.
     const int cols = columns_;
     move_value_.resize(static_cast<std::size_t>(cols));
     float* best = move_value_.data();
@@ -172,17 +186,17 @@ void LanePlanner::best_moves(const float* __restrict next_value, const LanePlanS
         const int far = std::min(settings.max_step, cols);
         far_cost_.resize(static_cast<std::size_t>(far) + 1);
         for (int d = 1; d <= far; ++d) far_cost_[static_cast<std::size_t>(d)] = settings.move_cost * static_cast<float>(d);
-        best_of_moves<0>(next_value, best, cols, far, far_cost_.data());
+        best_of_moves<0>(next_value, best, cols, from, to, far, far_cost_.data());
         return;
     }
     switch (reach) {
-        case 0: best_of_moves<0>(next_value, best, cols, 0, cost); break;
-        case 1: best_of_moves<1>(next_value, best, cols, 1, cost); break;
-        case 2: best_of_moves<2>(next_value, best, cols, 2, cost); break;
-        case 3: best_of_moves<3>(next_value, best, cols, 3, cost); break;
-        case 4: best_of_moves<4>(next_value, best, cols, 4, cost); break;
-        case 5: best_of_moves<5>(next_value, best, cols, 5, cost); break;
-        default: best_of_moves<6>(next_value, best, cols, 6, cost); break;
+        case 0: best_of_moves<0>(next_value, best, cols, from, to, 0, cost); break;
+        case 1: best_of_moves<1>(next_value, best, cols, from, to, 1, cost); break;
+        case 2: best_of_moves<2>(next_value, best, cols, from, to, 2, cost); break;
+        case 3: best_of_moves<3>(next_value, best, cols, from, to, 3, cost); break;
+        case 4: best_of_moves<4>(next_value, best, cols, from, to, 4, cost); break;
+        case 5: best_of_moves<5>(next_value, best, cols, from, to, 5, cost); break;
+        default: best_of_moves<6>(next_value, best, cols, from, to, 6, cost); break;
     }
 }
 
@@ -232,6 +246,7 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
 
     // Column c at dead[c + 1], nothing deadly past the edges: marked already unless switches matter here.
     const int* __restrict dead = &row_dead_[kept * static_cast<std::size_t>(cols + 2)];
+    LiveSpan live = row_live_[kept];
     if (row_switched_[kept]) {
         int* __restrict own = dead_.data();
         for (int col = 0; col < cols; ++col) {
@@ -242,18 +257,31 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
         }
         own[0] = own[cols + 1] = 0;
         dead = own;
+        live = live_span(own + 1, cols);
+    }
+    // A deadly cell ends the way, except where the runner stands. Past the row's outer live cells
+    // every cell is deadly: the way ends there, and that is all they need.
+    const bool ends = row > 0;
+    const int from = ends ? live.first : 0;
+    const int to = ends ? live.last : cols - 1;
+    for (int col = 0; col < std::min(from, cols); ++col) {
+        value[col] = dead_value;
+        dead_below[col] = row;
+    }
+    for (int col = std::max(from, to + 1); col < cols; ++col) {
+        value[col] = dead_value;
+        dead_below[col] = row;
     }
     // Cells that press nothing new go on with this slot: their best moves are found together.
     if (last_row) {
         move_value_.assign(static_cast<std::size_t>(cols), 0.0f);
     } else {
-        best_moves(&value_[values_of(row + 1, slot)], settings);
+        best_moves(&value_[values_of(row + 1, slot)], from, to, settings);
     }
     const float* __restrict move_value = move_value_.data();
     // Products rather than choices where the types differ, so the loops vectorise.
     // One pass over the columns, the same sums in the same order as cell by cell.
-    const bool ends = row > 0;  // a deadly cell ends the way, except where the runner stands
-    for (int col = 0; col < cols; ++col) {
+    for (int col = from; col <= to; ++col) {
         const int n = dead_below[col] - row;
         const auto near = static_cast<float>(n <= clear_rows);
         float clear = (clear_cost - clear_step * static_cast<float>(n - 1)) * near;

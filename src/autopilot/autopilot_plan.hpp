@@ -98,11 +98,17 @@ public:
               LanePlan& out);
 
 private:
+    // The first and last columns of a row that are not deadly (first > last: none).
+    struct LiveSpan {
+        int first = 0, last = -1;
+    };
+    static LiveSpan live_span(const int* dead, int cols);  // dead[0..cols): the row's deadly cells
+
     // The steps of a plan, in order.
     void choose_slots(const LaneGrid& grid, std::uint8_t pressed);
     void fill_row(const LaneGrid& grid, int row, int slot, const LanePlanSettings& settings);
-    // The best move from each column of a row into the row below it (`next_value`), or from one column.
-    void best_moves(const float* next_value, const LanePlanSettings& settings);
+    // The best move from columns from..to of a row into the row below it (`next_value`), or from one column.
+    void best_moves(const float* next_value, int from, int to, const LanePlanSettings& settings);
     void best_move_at(const float* next_value, int col, const LanePlanSettings& settings, float& best,
                       int& to) const;
     void trace(const LaneGrid& grid, int start, std::uint8_t pressed, const LanePlanSettings& settings,
@@ -122,6 +128,7 @@ private:
     std::vector<unsigned char> row_triggers_;  // the switches its cells press
     std::vector<unsigned char> row_switched_;  // and the switches on which what is deadly there depends
     std::vector<int> row_dead_;                // its deadly cells when that does not change (padded)
+    std::vector<LiveSpan> row_live_;           // and the first and last cells that are not deadly
     std::vector<float> row_reward_;            // its cells' rewards
     std::vector<LaneCell> kept_cells_;         // the cells they were found from
     std::vector<int> kept_place_;              // and the place (none: the smallest int)
