@@ -170,6 +170,41 @@ void best_of_moves(const float* __restrict next, float* __restrict best, int col
     }
 }
 
+// What one row's cells cost and are worth, alike for every column.
+struct RowCosts {
+    int row;
+    bool ends;  // a deadly cell ends the way here
+    float dead_value;
+    int clear_rows;
+    float clear_cost, clear_step, side_cost;
+};
+
+// The values of columns from..to of a row: what keeping clear costs (into `keep_clear`), the reward and the
+// best move on, or the dead value where the way ends; and the row is the nearest deadly one below for the
+// rows above it where it is deadly. `dead` holds column c at c + 1. Products rather than choices where the
+// types differ, so the loop vectorises; the same sums in the same order as cell by cell.
+void value_cells(int from, int to, const RowCosts& k, const int* __restrict dead, const float* __restrict reward,
+                 const float* __restrict move_value, int* __restrict dead_below, float* __restrict keep_clear,
+                 float* __restrict value) {
+    const int row = k.row;
+    const bool ends = k.ends;
+    const float dead_value = k.dead_value;
+    const int clear_rows = k.clear_rows;
+    const float clear_cost = k.clear_cost, clear_step = k.clear_step, side_cost = k.side_cost;
+    for (int col = from; col <= to; ++col) {
+        const int n = dead_below[col] - row;
+        const auto near = static_cast<float>(n <= clear_rows);
+        float clear = (clear_cost - clear_step * static_cast<float>(n - 1)) * near;
+        clear += side_cost * static_cast<float>(dead[col]);
+        clear += side_cost * static_cast<float>(dead[col + 2]);
+        keep_clear[col] = clear;
+        const float v = reward[col] - clear + move_value[col];
+        const bool deadly = dead[col + 1] != 0;
+        value[col] = (ends && deadly) ? dead_value : v;
+        dead_below[col] = deadly ? row : dead_below[col];
+    }
+}
+
 }  // namespace
 
 void LanePlanner::best_moves(const float* __restrict next_value, int from, int to,
@@ -261,9 +296,10 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
     }
     // A deadly cell ends the way, except where the runner stands. Past the row's outer live cells
     // every cell is deadly: the way ends there, and that is all they need.
+    // The span is widened to whole groups of four, which the loops below take at once.
     const bool ends = row > 0;
-    const int from = ends ? live.first : 0;
-    const int to = ends ? live.last : cols - 1;
+    const int from = ends ? live.first & ~3 : 0;
+    const int to = ends ? std::min(live.last | 3, cols - 1) : cols - 1;
     for (int col = 0; col < std::min(from, cols); ++col) {
         value[col] = dead_value;
         dead_below[col] = row;
@@ -278,22 +314,8 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
     } else {
         best_moves(&value_[values_of(row + 1, slot)], from, to, settings);
     }
-    const float* __restrict move_value = move_value_.data();
-    // Products rather than choices where the types differ, so the loops vectorise.
-    // One pass over the columns, the same sums in the same order as cell by cell.
-    for (int col = from; col <= to; ++col) {
-        const int n = dead_below[col] - row;
-        const auto near = static_cast<float>(n <= clear_rows);
-        float clear = (clear_cost - clear_step * static_cast<float>(n - 1)) * near;
-        clear += side_cost * static_cast<float>(dead[col]);
-        clear += side_cost * static_cast<float>(dead[col + 2]);
-        keep_clear[col] = clear;
-        const float v = reward[col] - clear + move_value[col];
-        const bool deadly = dead[col + 1] != 0;
-        value[col] = (ends && deadly) ? dead_value : v;
-        // This row is now the nearest for the rows above it.
-        dead_below[col] = deadly ? row : dead_below[col];
-    }
+    const RowCosts costs{row, ends, dead_value, clear_rows, clear_cost, clear_step, side_cost};
+    value_cells(from, to, costs, dead, reward, move_value_.data(), dead_below, keep_clear, value);
     if (!last_row && row_triggers_[kept]) {
         for (int col = 0; col < cols; ++col) {
             const int after = slot_of_[mask | (cells[col].triggers & (kMasks - 1))];
