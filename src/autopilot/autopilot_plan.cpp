@@ -20,7 +20,6 @@ void LaneGrid::reshape(int rows, int columns) {
 
 namespace {
 constexpr int kMasks = 1 << LaneGrid::kMaxSwitches;
-constexpr int kMaxReach = 6;  // moves per row unrolled in best_moves()
 }  // namespace
 
 std::size_t LanePlanner::index(int row, int slot, int col) const {
@@ -121,52 +120,23 @@ bool LanePlanner::in_reach(int row, int slot) const {
 
 namespace {
 
-// The best value reached from each column, moving at most `reach` columns (`cost[d]` for d columns). Per
-// column the candidates are taken in one order: staying, then one left, one right, two left, and so on.
-// The inner columns, where every candidate exists, go through one loop that vectorises when `Reach` is
-// known; the edge columns and other reaches take the same steps one by one.
+// The best value reached from columns from..to, moving at most `reach` columns (`cost[d]` for d columns).
+// `next` has `reach` cells of minus infinity either side of the row, so every column has every candidate
+// (those past the edges never win) and one loop, which vectorises when `Reach` is known, takes them all.
+// Per column the candidates are taken in one order: staying, then one left, one right, two left, and so on.
 template <int Reach>
-void best_of_moves(const float* __restrict next, float* __restrict best, int cols, int from, int to, int reach,
+void best_of_moves(const float* __restrict next, float* __restrict best, int from, int to, int reach,
                    const float* __restrict cost) {
     if constexpr (Reach > 0) reach = Reach;
-    auto one = [&](int col) {
+    for (int col = from; col <= to; ++col) {
         float b = next[col];
         for (int d = 1; d <= reach; ++d) {
-            if (col - d >= 0) {
-                const float v = next[col - d] - cost[d];
-                b = v > b ? v : b;
-            }
-            if (col + d < cols) {
-                const float v = next[col + d] - cost[d];
-                b = v > b ? v : b;
-            }
+            const float l = next[col - d] - cost[d];
+            b = l > b ? l : b;
+            const float r = next[col + d] - cost[d];
+            b = r > b ? r : b;
         }
         best[col] = b;
-    };
-    if constexpr (Reach == 0) {
-        for (int col = from; col <= to; ++col) one(col);
-    } else {
-        // [inner, outer): the columns with every candidate inside the row.
-        const int inner = std::max(from, Reach);
-        const int outer = std::min(to + 1, cols - Reach);
-        if (inner >= outer) {
-            for (int col = from; col <= to; ++col) one(col);
-            return;
-        }
-        for (int col = from; col < inner; ++col) one(col);
-        float c[Reach + 1];
-        for (int d = 1; d <= Reach; ++d) c[d] = cost[d];
-        for (int col = inner; col < outer; ++col) {
-            float b = next[col];
-            for (int d = 1; d <= Reach; ++d) {
-                const float l = next[col - d] - c[d];
-                b = l > b ? l : b;
-                const float r = next[col + d] - c[d];
-                b = r > b ? r : b;
-            }
-            best[col] = b;
-        }
-        for (int col = outer; col <= to; ++col) one(col);
     }
 }
 
@@ -207,31 +177,33 @@ void value_cells(int from, int to, const RowCosts& k, const int* __restrict dead
 
 }  // namespace
 
-void LanePlanner::best_moves(const float* __restrict next_value, int from, int to,
-                             const LanePlanSettings& settings) {
+void LanePlanner::prepare_moves(const LanePlanSettings& settings) {
+    const int cols = columns_;
+    move_reach_ = std::clamp(settings.max_step, 0, cols);
+    const auto reach = static_cast<std::size_t>(move_reach_);
+    move_cost_.assign(reach + 1, 0.0f);
+    for (std::size_t d = 1; d <= reach; ++d) move_cost_[d] = settings.move_cost * static_cast<float>(d);
+    padded_next_.assign(static_cast<std::size_t>(cols) + 2 * reach, -std::numeric_limits<float>::infinity());
+    move_value_.resize(static_cast<std::size_t>(cols));
+}
+
+void LanePlanner::best_moves(const float* next_value, int from, int to) {
     // Columns from..to at once: only the best value, since the move itself is found again by trace()
     // for the few cells the plan passes through.
-    const int cols = columns_;
-    move_value_.resize(static_cast<std::size_t>(cols));
+    const int reach = move_reach_;
+    float* next = padded_next_.data() + reach;
+    std::memcpy(next, next_value, static_cast<std::size_t>(columns_) * sizeof(float));
     float* best = move_value_.data();
-    const int reach = std::clamp(settings.max_step, 0, kMaxReach);
-    float cost[kMaxReach + 1] = {};
-    for (int d = 1; d <= reach; ++d) cost[d] = settings.move_cost * static_cast<float>(d);
-    if (settings.max_step > kMaxReach) {  // beyond what is unrolled: the plain way
-        const int far = std::min(settings.max_step, cols);
-        far_cost_.resize(static_cast<std::size_t>(far) + 1);
-        for (int d = 1; d <= far; ++d) far_cost_[static_cast<std::size_t>(d)] = settings.move_cost * static_cast<float>(d);
-        best_of_moves<0>(next_value, best, cols, from, to, far, far_cost_.data());
-        return;
-    }
+    const float* cost = move_cost_.data();
     switch (reach) {
-        case 0: best_of_moves<0>(next_value, best, cols, from, to, 0, cost); break;
-        case 1: best_of_moves<1>(next_value, best, cols, from, to, 1, cost); break;
-        case 2: best_of_moves<2>(next_value, best, cols, from, to, 2, cost); break;
-        case 3: best_of_moves<3>(next_value, best, cols, from, to, 3, cost); break;
-        case 4: best_of_moves<4>(next_value, best, cols, from, to, 4, cost); break;
-        case 5: best_of_moves<5>(next_value, best, cols, from, to, 5, cost); break;
-        default: best_of_moves<6>(next_value, best, cols, from, to, 6, cost); break;
+        case 0: best_of_moves<0>(next, best, from, to, 0, cost); break;
+        case 1: best_of_moves<1>(next, best, from, to, 1, cost); break;
+        case 2: best_of_moves<2>(next, best, from, to, 2, cost); break;
+        case 3: best_of_moves<3>(next, best, from, to, 3, cost); break;
+        case 4: best_of_moves<4>(next, best, from, to, 4, cost); break;
+        case 5: best_of_moves<5>(next, best, from, to, 5, cost); break;
+        case 6: best_of_moves<6>(next, best, from, to, 6, cost); break;
+        default: best_of_moves<0>(next, best, from, to, reach, cost); break;  // beyond what is unrolled
     }
 }
 
@@ -312,7 +284,7 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
     if (last_row) {
         move_value_.assign(static_cast<std::size_t>(cols), 0.0f);
     } else {
-        best_moves(&value_[values_of(row + 1, slot)], from, to, settings);
+        best_moves(&value_[values_of(row + 1, slot)], from, to);
     }
     const RowCosts costs{row, ends, dead_value, clear_rows, clear_cost, clear_step, side_cost};
     value_cells(from, to, costs, dead, reward, move_value_.data(), dead_below, keep_clear, value);
@@ -376,6 +348,7 @@ void LanePlanner::plan(const LaneGrid& grid, int start, std::uint8_t pressed,
     const auto cols = static_cast<std::size_t>(columns_);
     dead_.resize(cols + 2);
     keep_clear_.resize(cols);
+    prepare_moves(settings);
     // The nearest deadly row below the one being filled, per slot and column (far away: none).
     next_dead_.assign(masks_.size() * cols, rows + settings.clear_rows + 1);
     // Two slots whose switches differ only in ones that nothing from a row on depends on have the same

@@ -107,8 +107,9 @@ private:
     // The steps of a plan, in order.
     void choose_slots(const LaneGrid& grid, std::uint8_t pressed);
     void fill_row(const LaneGrid& grid, int row, int slot, const LanePlanSettings& settings);
+    void prepare_moves(const LanePlanSettings& settings);  // the tables of best_moves(), once a plan
     // The best move from columns from..to of a row into the row below it (`next_value`), or from one column.
-    void best_moves(const float* next_value, int from, int to, const LanePlanSettings& settings);
+    void best_moves(const float* next_value, int from, int to);
     void best_move_at(const float* next_value, int col, const LanePlanSettings& settings, float& best,
                       int& to) const;
     void trace(const LaneGrid& grid, int start, std::uint8_t pressed, const LanePlanSettings& settings,
@@ -143,8 +144,12 @@ private:
     // and what keeping clear costs.
     std::vector<int> dead_;
     std::vector<float> keep_clear_;
-    std::vector<float> move_value_;  // best_moves(): per column, the best value reached
-    std::vector<float> far_cost_;    // and the cost of each move, for reaches it does not unroll
+    // best_moves(): per column, the best value reached; the row below with room for the moves past its
+    // edges; and each move's cost, by columns moved up to the reach.
+    std::vector<float> move_value_;
+    std::vector<float> padded_next_;
+    std::vector<float> move_cost_;
+    int move_reach_ = 0;
 };
 
 }  // namespace fr
