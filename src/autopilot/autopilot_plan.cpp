@@ -32,10 +32,10 @@ std::size_t LanePlanner::values_of(int row, int slot) const {
     return index(row, stands_for_[at], 0);
 }
 
-LanePlanner::LiveSpan LanePlanner::live_span(const int* dead, int cols) {
+LanePlanner::LiveSpan LanePlanner::live_span(const float* dead, int cols) {
     LiveSpan span{0, cols - 1};
-    while (span.first <= span.last && dead[span.first]) ++span.first;
-    while (span.last >= span.first && dead[span.last]) --span.last;
+    while (span.first <= span.last && dead[span.first] != 0.0f) ++span.first;
+    while (span.last >= span.first && dead[span.last] != 0.0f) --span.last;
     return span;
 }
 
@@ -70,14 +70,14 @@ void LanePlanner::choose_slots(const LaneGrid& grid, std::uint8_t pressed) {
         row_kept_[static_cast<std::size_t>(row)] = at;
         const LaneCell* cells = &grid.at(row, 0);
         LaneCell* kept = &kept_cells_[at * width];
-        int* dead = &row_dead_[at * padded + 1];
+        float* dead = &row_dead_[at * padded + 1];
         float* reward = &row_reward_[at * width];
         if (kept_place_[at] == place && std::memcmp(kept, cells, width * sizeof(LaneCell)) == 0) {
             // kept from an earlier plan
         } else if (row > 0 && std::memcmp(cells - width, cells, width * sizeof(LaneCell)) == 0) {
             // The same cells as the row before (most of a plain stretch): the same tables.
             const std::size_t before = row_kept_[static_cast<std::size_t>(row - 1)];
-            std::memcpy(dead - 1, &row_dead_[before * padded], padded * sizeof(int));
+            std::memcpy(dead - 1, &row_dead_[before * padded], padded * sizeof(float));
             std::memcpy(reward, &row_reward_[before * width], width * sizeof(float));
             row_triggers_[at] = row_triggers_[before];
             row_switched_[at] = row_switched_[before];
@@ -85,14 +85,14 @@ void LanePlanner::choose_slots(const LaneGrid& grid, std::uint8_t pressed) {
             std::memcpy(kept, cells, width * sizeof(LaneCell));
             kept_place_[at] = place;
         } else {
-            dead[-1] = dead[cols] = 0;  // nothing deadly past the edges
+            dead[-1] = dead[cols] = 0.0f;  // nothing deadly past the edges
             int in_row = 0;
             int switched = 0;
             for (int col = 0; col < cols; ++col) {  // bitwise rather than with early outs: no branches
                 const LaneCell& cell = cells[col];
                 in_row |= cell.triggers;
                 switched |= cell.guarded | (cell.floor ? 0 : cell.promise);
-                dead[col] = cell.hazard | !cell.floor;
+                dead[col] = static_cast<float>(cell.hazard | !cell.floor);
                 reward[col] = cell.reward;
             }
             row_triggers_[at] = static_cast<unsigned char>(in_row & (kMasks - 1));
@@ -151,25 +151,26 @@ struct RowCosts {
 
 // The values of columns from..to of a row: what keeping clear costs (into `keep_clear`), the reward and the
 // best move on, or the dead value where the way ends; and the row is the nearest deadly one below for the
-// rows above it where it is deadly. `dead` holds column c at c + 1. Products rather than choices where the
-// types differ, so the loop vectorises; the same sums in the same order as cell by cell.
-void value_cells(int from, int to, const RowCosts& k, const int* __restrict dead, const float* __restrict reward,
-                 const float* __restrict move_value, int* __restrict dead_below, float* __restrict keep_clear,
+// rows above it where it is deadly. `dead` holds column c at c + 1, 1 where deadly and 0 where not.
+// Everything is a float, rows too (whole numbers, so their differences are exact), and products stand
+// for choices, so the loop vectorises; the same sums in the same order as cell by cell.
+void value_cells(int from, int to, const RowCosts& k, const float* __restrict dead, const float* __restrict reward,
+                 const float* __restrict move_value, float* __restrict dead_below, float* __restrict keep_clear,
                  float* __restrict value) {
-    const int row = k.row;
+    const auto row = static_cast<float>(k.row);
     const bool ends = k.ends;
     const float dead_value = k.dead_value;
-    const int clear_rows = k.clear_rows;
+    const auto clear_rows = static_cast<float>(k.clear_rows);
     const float clear_cost = k.clear_cost, clear_step = k.clear_step, side_cost = k.side_cost;
     for (int col = from; col <= to; ++col) {
-        const int n = dead_below[col] - row;
-        const auto near = static_cast<float>(n <= clear_rows);
-        float clear = (clear_cost - clear_step * static_cast<float>(n - 1)) * near;
-        clear += side_cost * static_cast<float>(dead[col]);
-        clear += side_cost * static_cast<float>(dead[col + 2]);
+        const float n = dead_below[col] - row;
+        const float near = n <= clear_rows ? 1.0f : 0.0f;
+        float clear = (clear_cost - clear_step * (n - 1.0f)) * near;
+        clear += side_cost * dead[col];
+        clear += side_cost * dead[col + 2];
         keep_clear[col] = clear;
         const float v = reward[col] - clear + move_value[col];
-        const bool deadly = dead[col + 1] != 0;
+        const bool deadly = dead[col + 1] != 0.0f;
         value[col] = (ends && deadly) ? dead_value : v;
         dead_below[col] = deadly ? row : dead_below[col];
     }
@@ -237,7 +238,7 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
     const int rows = grid.rows();
     const int cols = columns_;
     const auto mask = static_cast<std::uint8_t>(masks_[static_cast<std::size_t>(slot)]);
-    int* __restrict dead_below = &next_dead_[static_cast<std::size_t>(slot) * static_cast<std::size_t>(cols)];
+    float* __restrict dead_below = &next_dead_[static_cast<std::size_t>(slot) * static_cast<std::size_t>(cols)];
     const std::size_t base = index(row, slot, 0);
     float* __restrict value = &value_[base];
     float* __restrict keep_clear = keep_clear_.data();
@@ -252,17 +253,17 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
     const bool last_row = row + 1 == rows;
 
     // Column c at dead[c + 1], nothing deadly past the edges: marked already unless switches matter here.
-    const int* __restrict dead = &row_dead_[kept * static_cast<std::size_t>(cols + 2)];
+    const float* __restrict dead = &row_dead_[kept * static_cast<std::size_t>(cols + 2)];
     LiveSpan live = row_live_[kept];
     if (row_switched_[kept]) {
-        int* __restrict own = dead_.data();
+        float* __restrict own = dead_.data();
         for (int col = 0; col < cols; ++col) {
             const LaneCell& cell = cells[col];
             // LaneCell::deadly() without its early outs.
-            own[col + 1] = (cell.hazard | ((cell.guarded & ~mask) != 0) |
-                            (!cell.floor & ((cell.promise & mask) == 0)));
+            own[col + 1] = static_cast<float>(cell.hazard | ((cell.guarded & ~mask) != 0) |
+                                              (!cell.floor & ((cell.promise & mask) == 0)));
         }
-        own[0] = own[cols + 1] = 0;
+        own[0] = own[cols + 1] = 0.0f;
         dead = own;
         live = live_span(own + 1, cols);
     }
@@ -274,11 +275,11 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
     const int to = ends ? std::min(live.last | 3, cols - 1) : cols - 1;
     for (int col = 0; col < std::min(from, cols); ++col) {
         value[col] = dead_value;
-        dead_below[col] = row;
+        dead_below[col] = static_cast<float>(row);
     }
     for (int col = std::max(from, to + 1); col < cols; ++col) {
         value[col] = dead_value;
-        dead_below[col] = row;
+        dead_below[col] = static_cast<float>(row);
     }
     // Cells that press nothing new go on with this slot: their best moves are found together.
     if (last_row) {
@@ -291,7 +292,7 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
     if (!last_row && row_triggers_[kept]) {
         for (int col = 0; col < cols; ++col) {
             const int after = slot_of_[mask | (cells[col].triggers & (kMasks - 1))];
-            if (after == slot || (row > 0 && dead[col + 1])) continue;
+            if (after == slot || (row > 0 && dead[col + 1] != 0.0f)) continue;
             float best;
             int to;
             best_move_at(&value_[values_of(row + 1, after)], col, settings, best, to);
@@ -350,7 +351,7 @@ void LanePlanner::plan(const LaneGrid& grid, int start, std::uint8_t pressed,
     keep_clear_.resize(cols);
     prepare_moves(settings);
     // The nearest deadly row below the one being filled, per slot and column (far away: none).
-    next_dead_.assign(masks_.size() * cols, rows + settings.clear_rows + 1);
+    next_dead_.assign(masks_.size() * cols, static_cast<float>(rows + settings.clear_rows + 1));
     // Two slots whose switches differ only in ones that nothing from a row on depends on have the same
     // values there, to the bit (with moves that cost nothing or more, best_move_at() finds what
     // best_moves() does, in the same order): the slot of the switches that matter, pressed included,
@@ -366,7 +367,7 @@ void LanePlanner::plan(const LaneGrid& grid, int start, std::uint8_t pressed,
             stands[slot] = slot_of_[masks_[static_cast<std::size_t>(slot)] & (matter | pressed)];
             if (below && stands[slot] == slot && below[slot] != slot) {
                 std::memcpy(&next_dead_[static_cast<std::size_t>(slot) * cols],
-                            &next_dead_[static_cast<std::size_t>(below[slot]) * cols], cols * sizeof(int));
+                            &next_dead_[static_cast<std::size_t>(below[slot]) * cols], cols * sizeof(float));
             }
         }
         for (int slot = 0; slot < slots; ++slot) {

@@ -102,7 +102,7 @@ private:
     struct LiveSpan {
         int first = 0, last = -1;
     };
-    static LiveSpan live_span(const int* dead, int cols);  // dead[0..cols): the row's deadly cells
+    static LiveSpan live_span(const float* dead, int cols);  // dead[0..cols): 1 where deadly, else 0
 
     // The steps of a plan, in order.
     void choose_slots(const LaneGrid& grid, std::uint8_t pressed);
@@ -128,7 +128,7 @@ private:
     // Per row kept, at its place along the track modulo kept_room_:
     std::vector<unsigned char> row_triggers_;  // the switches its cells press
     std::vector<unsigned char> row_switched_;  // and the switches on which what is deadly there depends
-    std::vector<int> row_dead_;                // its deadly cells when that does not change (padded)
+    std::vector<float> row_dead_;              // its deadly cells (1) when that does not change (padded)
     std::vector<LiveSpan> row_live_;           // and the first and last cells that are not deadly
     std::vector<float> row_reward_;            // its cells' rewards
     std::vector<LaneCell> kept_cells_;         // the cells they were found from
@@ -139,10 +139,10 @@ private:
     // Per row and slot, the slot whose values it shares: slots whose switches differ only in ones that no
     // row from there on depends on score the same, so only the first of them is filled.
     std::vector<int> stands_for_;
-    std::vector<int> next_dead_;
+    std::vector<float> next_dead_;
     // fill_row(): per column of the row being filled, whether it is deadly (where switches matter, padded)
     // and what keeping clear costs.
-    std::vector<int> dead_;
+    std::vector<float> dead_;
     std::vector<float> keep_clear_;
     // best_moves(): per column, the best value reached; the row below with room for the moves past its
     // edges; and each move's cost, by columns moved up to the reach.
