@@ -406,7 +406,10 @@ void TrackSight::ahead(const SightWeights& weights, Ahead& out) {
     read_probe();
     place_rows(out);
     number_switches(out);
-    floor_.assign(static_cast<std::size_t>(row_count_) * static_cast<std::size_t>(columns_), 0);
+    // Cleared row by row: a row is short, and so cleared with a few wide stores.
+    const auto width = static_cast<std::size_t>(columns_);
+    floor_.resize(static_cast<std::size_t>(row_count_) * width);
+    for (int i = 0; i < row_count_; ++i) std::memset(&floor_[static_cast<std::size_t>(i) * width], 0, width);
     const float d_end = d0_ + static_cast<float>(row_count_ - 1) * settings_.row_step;
     // Floors first: erode_floors() then writes every cell whole, and the rest is added onto that.
     std::size_t in_reach = 0;
