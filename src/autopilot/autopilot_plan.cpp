@@ -140,6 +140,23 @@ void best_of_moves(const float* __restrict next, float* __restrict best, int fro
     }
 }
 
+// Columns first..end of a row (`first` a multiple of four) end the way: the dead value, and this row the
+// nearest deadly one. Four at a time, as wide stores.
+void end_ways(int first, int end, float dead_value, float row, float* __restrict value,
+              float* __restrict dead_below) {
+    int col = first;
+    for (; col + 4 <= end; col += 4) {
+        for (int k = 0; k < 4; ++k) {
+            value[col + k] = dead_value;
+            dead_below[col + k] = row;
+        }
+    }
+    for (; col < end; ++col) {
+        value[col] = dead_value;
+        dead_below[col] = row;
+    }
+}
+
 // What one row's cells cost and are worth, alike for every column.
 struct RowCosts {
     int row;
@@ -273,14 +290,8 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
     const bool ends = row > 0;
     const int from = ends ? live.first & ~3 : 0;
     const int to = ends ? std::min(live.last | 3, cols - 1) : cols - 1;
-    for (int col = 0; col < std::min(from, cols); ++col) {
-        value[col] = dead_value;
-        dead_below[col] = static_cast<float>(row);
-    }
-    for (int col = std::max(from, to + 1); col < cols; ++col) {
-        value[col] = dead_value;
-        dead_below[col] = static_cast<float>(row);
-    }
+    end_ways(0, std::min(from, cols), dead_value, static_cast<float>(row), value, dead_below);
+    end_ways(std::max(from, to + 1), cols, dead_value, static_cast<float>(row), value, dead_below);
     // Cells that press nothing new go on with this slot: their best moves are found together.
     if (last_row) {
         move_value_.assign(static_cast<std::size_t>(cols), 0.0f);
