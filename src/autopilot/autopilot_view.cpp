@@ -718,6 +718,8 @@ std::uint64_t TrackSight::touched_columns(Seen& seen, int i, const physics::Shap
                 else last = m - 1;
             }
         } else {
+            if (sweep_misses(row_probe.at(column_offset(first)), row_probe.at(column_offset(last)), shape))
+                return std::uint64_t{0};
             while (first <= last && !touches(first)) ++first;
             while (last > first && !touches(last)) --last;
         }
