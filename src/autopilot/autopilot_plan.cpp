@@ -120,26 +120,6 @@ bool LanePlanner::in_reach(int row, int slot) const {
 
 namespace {
 
-// The best value reached from columns from..to, moving at most `reach` columns (`cost[d]` for d columns).
-// `next` has `reach` cells of minus infinity either side of the row, so every column has every candidate
-// (those past the edges never win) and one loop, which vectorises when `Reach` is known, takes them all.
-// Per column the candidates are taken in one order: staying, then one left, one right, two left, and so on.
-template <int Reach>
-void best_of_moves(const float* __restrict next, float* __restrict best, int from, int to, int reach,
-                   const float* __restrict cost) {
-    if constexpr (Reach > 0) reach = Reach;
-    for (int col = from; col <= to; ++col) {
-        float b = next[col];
-        for (int d = 1; d <= reach; ++d) {
-            const float l = next[col - d] - cost[d];
-            b = l > b ? l : b;
-            const float r = next[col + d] - cost[d];
-            b = r > b ? r : b;
-        }
-        best[col] = b;
-    }
-}
-
 // Columns first..end of a row (`first` a multiple of four) end the way: the dead value, and this row the
 // nearest deadly one. Four at a time, as wide stores.
 void end_ways(int first, int end, float dead_value, float row, float* __restrict value,
@@ -157,43 +137,49 @@ void end_ways(int first, int end, float dead_value, float row, float* __restrict
     }
 }
 
-// What one row's cells cost and are worth, alike for every column.
-struct RowCosts {
-    int row;
-    bool ends;  // a deadly cell ends the way here
-    float dead_value;
-    int clear_rows;
-    float clear_cost, clear_step, side_cost;
-};
+}  // namespace
 
-// The values of columns from..to of a row: what keeping clear costs (into `keep_clear`), the reward and the
-// best move on, or the dead value where the way ends; and the row is the nearest deadly one below for the
-// rows above it where it is deadly. `dead` holds column c at c + 1, 1 where deadly and 0 where not.
-// Everything is a float, rows too (whole numbers, so their differences are exact), and products stand
-// for choices, so the loop vectorises; the same sums in the same order as cell by cell.
-void value_cells(int from, int to, const RowCosts& k, const float* __restrict dead, const float* __restrict reward,
-                 const float* __restrict move_value, float* __restrict dead_below, float* __restrict keep_clear,
-                 float* __restrict value) {
+// The values of columns from..to of a row: the best move on into the row below (`next`, moving at most
+// `Reach` columns, `cost[d]` for d columns), the reward, less what keeping clear costs (also kept in
+// `keep_clear`), or the dead value where the way ends; and the row is the nearest deadly one below for the
+// rows above it where it is deadly.
+//
+// `next` has `Reach` cells of minus infinity either side of the row, so every column has every move (those
+// past the edges never win); the moves are taken in one order: staying, then one left, one right, two
+// left, and so on. `dead` holds column c at c + 1, 1 where deadly and 0 where not. Everything is a float,
+// rows too (whole numbers, so their differences are exact), and products stand for choices, so the loop
+// vectorises when `Reach` is known; the same sums in the same order as cell by cell.
+template <int Reach>
+void LanePlanner::value_cells(int from, int to, int reach, const RowCosts& k, const float* __restrict next,
+                              const float* __restrict cost, const float* __restrict dead,
+                              const float* __restrict reward, float* __restrict dead_below,
+                              float* __restrict keep_clear, float* __restrict value) {
+    if constexpr (Reach > 0) reach = Reach;
     const auto row = static_cast<float>(k.row);
     const bool ends = k.ends;
     const float dead_value = k.dead_value;
     const auto clear_rows = static_cast<float>(k.clear_rows);
     const float clear_cost = k.clear_cost, clear_step = k.clear_step, side_cost = k.side_cost;
     for (int col = from; col <= to; ++col) {
+        float move = next[col];
+        for (int d = 1; d <= reach; ++d) {
+            const float l = next[col - d] - cost[d];
+            move = l > move ? l : move;
+            const float r = next[col + d] - cost[d];
+            move = r > move ? r : move;
+        }
         const float n = dead_below[col] - row;
         const float near = n <= clear_rows ? 1.0f : 0.0f;
         float clear = (clear_cost - clear_step * (n - 1.0f)) * near;
         clear += side_cost * dead[col];
         clear += side_cost * dead[col + 2];
         keep_clear[col] = clear;
-        const float v = reward[col] - clear + move_value[col];
+        const float v = reward[col] - clear + move;
         const bool deadly = dead[col + 1] != 0.0f;
         value[col] = (ends && deadly) ? dead_value : v;
         dead_below[col] = deadly ? row : dead_below[col];
     }
 }
-
-}  // namespace
 
 void LanePlanner::prepare_moves(const LanePlanSettings& settings) {
     const int cols = columns_;
@@ -202,26 +188,31 @@ void LanePlanner::prepare_moves(const LanePlanSettings& settings) {
     move_cost_.assign(reach + 1, 0.0f);
     for (std::size_t d = 1; d <= reach; ++d) move_cost_[d] = settings.move_cost * static_cast<float>(d);
     padded_next_.assign(static_cast<std::size_t>(cols) + 2 * reach, -std::numeric_limits<float>::infinity());
-    move_value_.resize(static_cast<std::size_t>(cols));
+    after_last_.assign(static_cast<std::size_t>(cols), 0.0f);
 }
 
-void LanePlanner::best_moves(const float* next_value, int from, int to) {
-    // Columns from..to at once: only the best value, since the move itself is found again by trace()
-    // for the few cells the plan passes through.
-    const int reach = move_reach_;
-    float* next = padded_next_.data() + reach;
-    std::memcpy(next, next_value, static_cast<std::size_t>(columns_) * sizeof(float));
-    float* best = move_value_.data();
+void LanePlanner::value_row(int from, int to, const RowCosts& costs, const float* next_value, const float* dead,
+                            const float* reward, float* dead_below, float* keep_clear, float* value) {
+    // The row below is copied between its margins; the last row has nothing below it worth anything.
+    int reach = 0;
+    const float* next = after_last_.data();
+    if (next_value) {
+        reach = move_reach_;
+        float* padded = padded_next_.data() + reach;
+        std::memcpy(padded, next_value, static_cast<std::size_t>(columns_) * sizeof(float));
+        next = padded;
+    }
     const float* cost = move_cost_.data();
     switch (reach) {
-        case 0: best_of_moves<0>(next, best, from, to, 0, cost); break;
-        case 1: best_of_moves<1>(next, best, from, to, 1, cost); break;
-        case 2: best_of_moves<2>(next, best, from, to, 2, cost); break;
-        case 3: best_of_moves<3>(next, best, from, to, 3, cost); break;
-        case 4: best_of_moves<4>(next, best, from, to, 4, cost); break;
-        case 5: best_of_moves<5>(next, best, from, to, 5, cost); break;
-        case 6: best_of_moves<6>(next, best, from, to, 6, cost); break;
-        default: best_of_moves<0>(next, best, from, to, reach, cost); break;  // beyond what is unrolled
+        case 0: value_cells<0>(from, to, 0, costs, next, cost, dead, reward, dead_below, keep_clear, value); break;
+        case 1: value_cells<1>(from, to, 1, costs, next, cost, dead, reward, dead_below, keep_clear, value); break;
+        case 2: value_cells<2>(from, to, 2, costs, next, cost, dead, reward, dead_below, keep_clear, value); break;
+        case 3: value_cells<3>(from, to, 3, costs, next, cost, dead, reward, dead_below, keep_clear, value); break;
+        case 4: value_cells<4>(from, to, 4, costs, next, cost, dead, reward, dead_below, keep_clear, value); break;
+        case 5: value_cells<5>(from, to, 5, costs, next, cost, dead, reward, dead_below, keep_clear, value); break;
+        case 6: value_cells<6>(from, to, 6, costs, next, cost, dead, reward, dead_below, keep_clear, value); break;
+        default:  // beyond what is unrolled
+            value_cells<0>(from, to, reach, costs, next, cost, dead, reward, dead_below, keep_clear, value);
     }
 }
 
@@ -293,13 +284,9 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
     end_ways(0, std::min(from, cols), dead_value, static_cast<float>(row), value, dead_below);
     end_ways(std::max(from, to + 1), cols, dead_value, static_cast<float>(row), value, dead_below);
     // Cells that press nothing new go on with this slot: their best moves are found together.
-    if (last_row) {
-        move_value_.assign(static_cast<std::size_t>(cols), 0.0f);
-    } else {
-        best_moves(&value_[values_of(row + 1, slot)], from, to);
-    }
     const RowCosts costs{row, ends, dead_value, clear_rows, clear_cost, clear_step, side_cost};
-    value_cells(from, to, costs, dead, reward, move_value_.data(), dead_below, keep_clear, value);
+    value_row(from, to, costs, last_row ? nullptr : &value_[values_of(row + 1, slot)], dead, reward, dead_below,
+              keep_clear, value);
     if (!last_row && row_triggers_[kept]) {
         for (int col = 0; col < cols; ++col) {
             const int after = slot_of_[mask | (cells[col].triggers & (kMasks - 1))];
@@ -365,7 +352,7 @@ void LanePlanner::plan(const LaneGrid& grid, int start, std::uint8_t pressed,
     next_dead_.assign(masks_.size() * cols, static_cast<float>(rows + settings.clear_rows + 1));
     // Two slots whose switches differ only in ones that nothing from a row on depends on have the same
     // values there, to the bit (with moves that cost nothing or more, best_move_at() finds what
-    // best_moves() does, in the same order): the slot of the switches that matter, pressed included,
+    // value_cells() does, in the same order): the slot of the switches that matter, pressed included,
     // stands for both. Going up, more switches matter, and a slot that shared another's values starts on
     // its own from that one's nearest deadly rows, which are its own.
     int matter = 0;

@@ -107,9 +107,22 @@ private:
     // The steps of a plan, in order.
     void choose_slots(const LaneGrid& grid, std::uint8_t pressed);
     void fill_row(const LaneGrid& grid, int row, int slot, const LanePlanSettings& settings);
-    void prepare_moves(const LanePlanSettings& settings);  // the tables of best_moves(), once a plan
-    // The best move from columns from..to of a row into the row below it (`next_value`), or from one column.
-    void best_moves(const float* next_value, int from, int to);
+    // What one row's cells cost and are worth, alike for every column.
+    struct RowCosts {
+        int row;
+        bool ends;  // a deadly cell ends the way here
+        float dead_value;
+        int clear_rows;
+        float clear_cost, clear_step, side_cost;
+    };
+    void prepare_moves(const LanePlanSettings& settings);  // the tables of value_row(), once a plan
+    // The values of columns from..to of a row, from the row below it (`next_value`; none for the last).
+    void value_row(int from, int to, const RowCosts& costs, const float* next_value, const float* dead,
+                   const float* reward, float* dead_below, float* keep_clear, float* value);
+    template <int Reach>
+    static void value_cells(int from, int to, int reach, const RowCosts& k, const float* next, const float* cost,
+                            const float* dead, const float* reward, float* dead_below, float* keep_clear,
+                            float* value);
     void best_move_at(const float* next_value, int col, const LanePlanSettings& settings, float& best,
                       int& to) const;
     void trace(const LaneGrid& grid, int start, std::uint8_t pressed, const LanePlanSettings& settings,
@@ -144,10 +157,10 @@ private:
     // and what keeping clear costs.
     std::vector<float> dead_;
     std::vector<float> keep_clear_;
-    // best_moves(): per column, the best value reached; the row below with room for the moves past its
-    // edges; and each move's cost, by columns moved up to the reach.
-    std::vector<float> move_value_;
+    // value_row(): the row below with room for the moves past its edges, the zeros below the last row,
+    // and each move's cost, by columns moved up to the reach.
     std::vector<float> padded_next_;
+    std::vector<float> after_last_;
     std::vector<float> move_cost_;
     int move_reach_ = 0;
 };
