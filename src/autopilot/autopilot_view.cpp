@@ -51,6 +51,19 @@ Entry& kept_at_step(std::vector<Entry>& kept, int& first, int step) {
     return kept[at];
 }
 
+// Sets `bit` in bytes first..last of a row, eight at a time while there are eight.
+void set_bit(std::uint8_t* row, int first, int last, std::uint8_t bit) {
+    const std::uint64_t spread = 0x0101010101010101ull * bit;
+    int j = first;
+    for (; j + 8 <= last + 1; j += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, row + j, sizeof word);
+        word |= spread;
+        std::memcpy(row + j, &word, sizeof word);
+    }
+    for (; j <= last; ++j) row[j] |= bit;
+}
+
 bool is_piece(const GameObject& root) {
     return root.find_child("bridge") != nullptr && root.find_child("button1Pos") != nullptr;
 }
@@ -549,8 +562,7 @@ void TrackSight::mark_floor(const physics::Shape& shape, std::uint8_t bit, float
         } else {
             floor_span(r, shape, box, level_box, first, last);
         }
-        std::uint8_t* row = &floor_[static_cast<std::size_t>(i * cols)];
-        for (int j = first; j <= last; ++j) row[j] |= bit;
+        set_bit(&floor_[static_cast<std::size_t>(i * cols)], first, last, bit);
     }
 }
 
