@@ -253,8 +253,16 @@ void TrackSight::scan(const Engine& engine) {
             }
         }
     }
-    std::stable_sort(seen_.begin(), seen_.end(),
-                     [](const Seen& a, const Seen& b) { return a.near < b.near; });
+    // By near distance, the order they were found in between equals: their places are sorted, then each
+    // is moved once.
+    std::vector<std::size_t> order(seen_.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [this](std::size_t a, std::size_t b) { return seen_[a].near < seen_[b].near; });
+    std::vector<Seen> sorted;
+    sorted.reserve(seen_.size());
+    for (std::size_t k : order) sorted.push_back(std::move(seen_[k]));
+    seen_ = std::move(sorted);
     std::sort(turns_.begin(), turns_.end());
 }
 
