@@ -189,30 +189,15 @@ void LanePlanner::prepare_moves(const LanePlanSettings& settings) {
     for (std::size_t d = 1; d <= reach; ++d) move_cost_[d] = settings.move_cost * static_cast<float>(d);
     padded_next_.assign(static_cast<std::size_t>(cols) + 2 * reach, -std::numeric_limits<float>::infinity());
     after_last_.assign(static_cast<std::size_t>(cols), 0.0f);
-}
-
-void LanePlanner::value_row(int from, int to, const RowCosts& costs, const float* next_value, const float* dead,
-                            const float* reward, float* dead_below, float* keep_clear, float* value) {
-    // The row below is copied between its margins; the last row has nothing below it worth anything.
-    int reach = 0;
-    const float* next = after_last_.data();
-    if (next_value) {
-        reach = move_reach_;
-        float* padded = padded_next_.data() + reach;
-        std::memcpy(padded, next_value, static_cast<std::size_t>(columns_) * sizeof(float));
-        next = padded;
-    }
-    const float* cost = move_cost_.data();
-    switch (reach) {
-        case 0: value_cells<0>(from, to, 0, costs, next, cost, dead, reward, dead_below, keep_clear, value); break;
-        case 1: value_cells<1>(from, to, 1, costs, next, cost, dead, reward, dead_below, keep_clear, value); break;
-        case 2: value_cells<2>(from, to, 2, costs, next, cost, dead, reward, dead_below, keep_clear, value); break;
-        case 3: value_cells<3>(from, to, 3, costs, next, cost, dead, reward, dead_below, keep_clear, value); break;
-        case 4: value_cells<4>(from, to, 4, costs, next, cost, dead, reward, dead_below, keep_clear, value); break;
-        case 5: value_cells<5>(from, to, 5, costs, next, cost, dead, reward, dead_below, keep_clear, value); break;
-        case 6: value_cells<6>(from, to, 6, costs, next, cost, dead, reward, dead_below, keep_clear, value); break;
-        default:  // beyond what is unrolled
-            value_cells<0>(from, to, reach, costs, next, cost, dead, reward, dead_below, keep_clear, value);
+    switch (move_reach_) {
+        case 0: fill_ = &LanePlanner::fill_row<0>; break;
+        case 1: fill_ = &LanePlanner::fill_row<1>; break;
+        case 2: fill_ = &LanePlanner::fill_row<2>; break;
+        case 3: fill_ = &LanePlanner::fill_row<3>; break;
+        case 4: fill_ = &LanePlanner::fill_row<4>; break;
+        case 5: fill_ = &LanePlanner::fill_row<5>; break;
+        case 6: fill_ = &LanePlanner::fill_row<6>; break;
+        default: fill_ = &LanePlanner::fill_row<0>; break;  // beyond what is unrolled: the reach as it is
     }
 }
 
@@ -239,6 +224,7 @@ void LanePlanner::best_move_at(const float* next_value, int col, const LanePlanS
     }
 }
 
+template <int Reach>
 void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePlanSettings& settings) {
     // Everything the loops read is held in locals: their stores into the tables could otherwise alias
     // this object's own fields, and those would be read again for every column. The cells are read in
@@ -285,8 +271,15 @@ void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePl
     end_ways(std::max(from, to + 1), cols, dead_value, static_cast<float>(row), value, dead_below);
     // Cells that press nothing new go on with this slot: their best moves are found together.
     const RowCosts costs{row, ends, dead_value, clear_rows, clear_cost, clear_step, side_cost};
-    value_row(from, to, costs, last_row ? nullptr : &value_[values_of(row + 1, slot)], dead, reward, dead_below,
-              keep_clear, value);
+    if (last_row) {  // nothing below it is worth anything
+        value_cells<0>(from, to, 0, costs, after_last_.data(), move_cost_.data(), dead, reward, dead_below,
+                       keep_clear, value);
+    } else {  // the row below, between its margins
+        float* next = padded_next_.data() + move_reach_;
+        std::memcpy(next, &value_[values_of(row + 1, slot)], static_cast<std::size_t>(cols) * sizeof(float));
+        value_cells<Reach>(from, to, move_reach_, costs, next, move_cost_.data(), dead, reward, dead_below,
+                           keep_clear, value);
+    }
     if (!last_row && row_triggers_[kept]) {
         for (int col = 0; col < cols; ++col) {
             const int after = slot_of_[mask | (cells[col].triggers & (kMasks - 1))];
@@ -369,7 +362,7 @@ void LanePlanner::plan(const LaneGrid& grid, int start, std::uint8_t pressed,
             }
         }
         for (int slot = 0; slot < slots; ++slot) {
-            if (in_reach(row, slot) && stands[slot] == slot) fill_row(grid, row, slot, settings);
+            if (in_reach(row, slot) && stands[slot] == slot) (this->*fill_)(grid, row, slot, settings);
         }
     }
     out.columns.reserve(static_cast<std::size_t>(rows));

@@ -106,6 +106,7 @@ private:
 
     // The steps of a plan, in order.
     void choose_slots(const LaneGrid& grid, std::uint8_t pressed);
+    template <int Reach>  // the moves' reach when it is unrolled, else 0
     void fill_row(const LaneGrid& grid, int row, int slot, const LanePlanSettings& settings);
     // What one row's cells cost and are worth, alike for every column.
     struct RowCosts {
@@ -115,10 +116,7 @@ private:
         int clear_rows;
         float clear_cost, clear_step, side_cost;
     };
-    void prepare_moves(const LanePlanSettings& settings);  // the tables of value_row(), once a plan
-    // The values of columns from..to of a row, from the row below it (`next_value`; none for the last).
-    void value_row(int from, int to, const RowCosts& costs, const float* next_value, const float* dead,
-                   const float* reward, float* dead_below, float* keep_clear, float* value);
+    void prepare_moves(const LanePlanSettings& settings);  // the tables of value_cells(), once a plan
     template <int Reach>
     static void value_cells(int from, int to, int reach, const RowCosts& k, const float* next, const float* cost,
                             const float* dead, const float* reward, float* dead_below, float* keep_clear,
@@ -157,8 +155,9 @@ private:
     // and what keeping clear costs.
     std::vector<float> dead_;
     std::vector<float> keep_clear_;
-    // value_row(): the row below with room for the moves past its edges, the zeros below the last row,
-    // and each move's cost, by columns moved up to the reach.
+    // fill_row() for this plan's reach; and for value_cells(), the row below with room for the moves past
+    // its edges, the zeros below the last row, and each move's cost, by columns moved up to the reach.
+    void (LanePlanner::*fill_)(const LaneGrid&, int, int, const LanePlanSettings&) = nullptr;
     std::vector<float> padded_next_;
     std::vector<float> after_last_;
     std::vector<float> move_cost_;
