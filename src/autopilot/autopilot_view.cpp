@@ -782,8 +782,8 @@ void TrackSight::erode_floors(LaneGrid& grid) {
     // then: with floor now counting as floor under every switch, that is one AND of the three bytes.
     // The bytes are worked out for a whole row first (plain loops over bytes, which vectorise), then
     // written into the cells, each whole: this is what clears the grid for the rest of the look.
-    // A row's cells follow from its floor bytes alone, so a row met at the last look at the same step with
-    // the same bytes is copied from then.
+    // A row's cells follow from its floor bytes alone, so a row met at an earlier look at the same step with
+    // the same bytes is copied from then, and a row with the bytes of the row before from that one.
     const int cols = columns_;
     const int rows = grid.rows();
     const auto width = static_cast<std::size_t>(cols);
@@ -803,13 +803,13 @@ void TrackSight::erode_floors(LaneGrid& grid) {
         const std::size_t k = ring_slot(step, eroded_rows_);
         LaneCell* kept = &eroded_cells_[k * width];
         std::uint8_t* kept_floor = &eroded_floor_[k * width];
+        LaneCell* cells = &grid.at(i, 0);
         if (eroded_step_[k] == step && std::memcmp(kept_floor, row, width) == 0) {
-            // kept from the last look
+            std::memcpy(static_cast<void*>(cells), kept, width * sizeof(LaneCell));  // kept from a look before
         } else if (i > 0 && std::memcmp(row - width, row, width) == 0) {
             // The row before has the same bytes (most of a plain stretch does): its cells are this one's.
-            std::memcpy(static_cast<void*>(kept), &grid.at(i - 1, 0), width * sizeof(LaneCell));
-            std::memcpy(kept_floor, row, width);
-            eroded_step_[k] = step;
+            // What is kept for the step stays as it was, its cells still those of its bytes.
+            std::memcpy(static_cast<void*>(cells), cells - width, width * sizeof(LaneCell));
         } else {
             for (int j = 0; j < cols; ++j) {
                 const unsigned x = row[j];
@@ -841,8 +841,8 @@ void TrackSight::erode_floors(LaneGrid& grid) {
             }
             std::memcpy(kept_floor, row, width);
             eroded_step_[k] = step;
+            std::memcpy(static_cast<void*>(cells), kept, width * sizeof(LaneCell));
         }
-        std::memcpy(static_cast<void*>(&grid.at(i, 0)), kept, width * sizeof(LaneCell));
     }
 }
 
