@@ -75,15 +75,9 @@ void LanePlanner::choose_slots(const LaneGrid& grid, std::uint8_t pressed) {
         if (kept_place_[at] == place && std::memcmp(kept, cells, width * sizeof(LaneCell)) == 0) {
             // kept from an earlier plan
         } else if (row > 0 && std::memcmp(cells - width, cells, width * sizeof(LaneCell)) == 0) {
-            // The same cells as the row before (most of a plain stretch): the same tables.
-            const std::size_t before = row_kept_[static_cast<std::size_t>(row - 1)];
-            std::memcpy(dead - 1, &row_dead_[before * padded], padded * sizeof(float));
-            std::memcpy(reward, &row_reward_[before * width], width * sizeof(float));
-            row_triggers_[at] = row_triggers_[before];
-            row_switched_[at] = row_switched_[before];
-            row_live_[at] = row_live_[before];
-            std::memcpy(kept, cells, width * sizeof(LaneCell));
-            kept_place_[at] = place;
+            // The same cells as the row before (most of a plain stretch): its tables serve, and what is
+            // kept at this row's place stays as it was.
+            row_kept_[static_cast<std::size_t>(row)] = row_kept_[static_cast<std::size_t>(row - 1)];
         } else {
             dead[-1] = dead[cols] = 0.0f;  // nothing deadly past the edges
             int in_row = 0;
@@ -102,7 +96,7 @@ void LanePlanner::choose_slots(const LaneGrid& grid, std::uint8_t pressed) {
             kept_place_[at] = place;
         }
         row_reach_[static_cast<std::size_t>(row)] = reach;
-        reach |= row_triggers_[at];
+        reach |= row_triggers_[row_kept_[static_cast<std::size_t>(row)]];
     }
     masks_.clear();
     for (int mask = 0; mask < kMasks; ++mask) {
