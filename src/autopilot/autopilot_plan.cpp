@@ -184,14 +184,14 @@ void LanePlanner::prepare_moves(const LanePlanSettings& settings) {
     padded_next_.assign(static_cast<std::size_t>(cols) + 2 * reach, -std::numeric_limits<float>::infinity());
     after_last_.assign(static_cast<std::size_t>(cols), 0.0f);
     switch (move_reach_) {
-        case 0: fill_ = &LanePlanner::fill_row<0>; break;
-        case 1: fill_ = &LanePlanner::fill_row<1>; break;
-        case 2: fill_ = &LanePlanner::fill_row<2>; break;
-        case 3: fill_ = &LanePlanner::fill_row<3>; break;
-        case 4: fill_ = &LanePlanner::fill_row<4>; break;
-        case 5: fill_ = &LanePlanner::fill_row<5>; break;
-        case 6: fill_ = &LanePlanner::fill_row<6>; break;
-        default: fill_ = &LanePlanner::fill_row<0>; break;  // beyond what is unrolled: the reach as it is
+        case 0: fill_ = &LanePlanner::fill_rows<0>; break;
+        case 1: fill_ = &LanePlanner::fill_rows<1>; break;
+        case 2: fill_ = &LanePlanner::fill_rows<2>; break;
+        case 3: fill_ = &LanePlanner::fill_rows<3>; break;
+        case 4: fill_ = &LanePlanner::fill_rows<4>; break;
+        case 5: fill_ = &LanePlanner::fill_rows<5>; break;
+        case 6: fill_ = &LanePlanner::fill_rows<6>; break;
+        default: fill_ = &LanePlanner::fill_rows<0>; break;  // beyond what is unrolled: the reach as it is
     }
 }
 
@@ -219,69 +219,93 @@ void LanePlanner::best_move_at(const float* next_value, int col, const LanePlanS
 }
 
 template <int Reach>
-void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePlanSettings& settings) {
-    // Everything the loops read is held in locals: their stores into the tables could otherwise alias
-    // this object's own fields, and those would be read again for every column. The cells are read in
-    // one pass, then the row is filled in another that vectorises.
+void LanePlanner::fill_rows(const LaneGrid& grid, std::uint8_t pressed, const LanePlanSettings& settings) {
+    // Everything the loops read is held in locals, taken once for all the rows: their stores into the
+    // tables could otherwise alias this object's own fields, and those would be read again for every
+    // column. A row's cells are read in one pass, then the row is filled in another that vectorises.
     const int rows = grid.rows();
     const int cols = columns_;
-    const auto mask = static_cast<std::uint8_t>(masks_[static_cast<std::size_t>(slot)]);
-    float* __restrict dead_below = &next_dead_[static_cast<std::size_t>(slot) * static_cast<std::size_t>(cols)];
-    const std::size_t base = index(row, slot, 0);
-    float* __restrict value = &value_[base];
-    float* __restrict keep_clear = keep_clear_.data();
-    const std::size_t kept = row_kept_[static_cast<std::size_t>(row)];
-    const float* __restrict reward = &row_reward_[kept * static_cast<std::size_t>(cols)];
-    const LaneCell* cells = &grid.at(row, 0);
-    const float dead_value = -settings.death_cost * static_cast<float>(rows - row);
+    const auto width = static_cast<std::size_t>(cols);
+    const auto slots = static_cast<int>(masks_.size());
     const int clear_rows = settings.clear_rows;
     const float clear_cost = settings.clear_cost;
     const float side_cost = settings.side_cost;
     const float clear_step = clear_rows > 0 ? clear_cost / static_cast<float>(clear_rows) : 0.0f;
-    const bool last_row = row + 1 == rows;
-
-    // Column c at dead[c + 1], nothing deadly past the edges: marked already unless switches matter here.
-    const float* __restrict dead = &row_dead_[kept * static_cast<std::size_t>(cols + 2)];
-    LiveSpan live = row_live_[kept];
-    if (row_switched_[kept]) {
-        float* __restrict own = dead_.data();
-        for (int col = 0; col < cols; ++col) {
-            const LaneCell& cell = cells[col];
-            // LaneCell::deadly() without its early outs.
-            own[col + 1] = static_cast<float>(cell.hazard | ((cell.guarded & ~mask) != 0) |
-                                              (!cell.floor & ((cell.promise & mask) == 0)));
+    const int reach = move_reach_;
+    const float* cost = move_cost_.data();
+    float* next = padded_next_.data() + reach;  // the row below, between its margins
+    float* keep_clear = keep_clear_.data();
+    float* own = dead_.data();
+    // Two slots whose switches differ only in ones that nothing from a row on depends on have the same
+    // values there, to the bit (with moves that cost nothing or more, best_move_at() finds what
+    // value_cells() does, in the same order): the slot of the switches that matter, pressed included,
+    // stands for both. Going up, more switches matter, and a slot that shared another's values starts on
+    // its own from that one's nearest deadly rows, which are its own.
+    int matter = 0;
+    for (int row = rows - 1; row >= 0; --row) {
+        const std::size_t kept = row_kept_[static_cast<std::size_t>(row)];
+        matter |= row_switched_[kept] & (kMasks - 1);
+        int* stands = &stands_for_[static_cast<std::size_t>(row) * masks_.size()];
+        const int* below = row + 1 < rows ? stands + slots : nullptr;
+        for (int slot = 0; slot < slots; ++slot) {
+            if (!in_reach(row, slot)) continue;  // and then not in reach above either
+            stands[slot] = slot_of_[masks_[static_cast<std::size_t>(slot)] & (matter | pressed)];
+            if (below && stands[slot] == slot && below[slot] != slot) {
+                std::memcpy(&next_dead_[static_cast<std::size_t>(slot) * width],
+                            &next_dead_[static_cast<std::size_t>(below[slot]) * width], width * sizeof(float));
+            }
         }
-        own[0] = own[cols + 1] = 0.0f;
-        dead = own;
-        live = live_span(own + 1, cols);
-    }
-    // A deadly cell ends the way, except where the runner stands. Past the row's outer live cells
-    // every cell is deadly: the way ends there, and that is all they need.
-    // The span is widened to whole groups of four, which the loops below take at once.
-    const bool ends = row > 0;
-    const int from = ends ? live.first & ~3 : 0;
-    const int to = ends ? std::min(live.last | 3, cols - 1) : cols - 1;
-    end_ways(0, std::min(from, cols), dead_value, static_cast<float>(row), value, dead_below);
-    end_ways(std::max(from, to + 1), cols, dead_value, static_cast<float>(row), value, dead_below);
-    // Cells that press nothing new go on with this slot: their best moves are found together.
-    const RowCosts costs{row, ends, dead_value, clear_rows, clear_cost, clear_step, side_cost};
-    if (last_row) {  // nothing below it is worth anything
-        value_cells<0>(from, to, 0, costs, after_last_.data(), move_cost_.data(), dead, reward, dead_below,
-                       keep_clear, value);
-    } else {  // the row below, between its margins
-        float* next = padded_next_.data() + move_reach_;
-        std::memcpy(next, &value_[values_of(row + 1, slot)], static_cast<std::size_t>(cols) * sizeof(float));
-        value_cells<Reach>(from, to, move_reach_, costs, next, move_cost_.data(), dead, reward, dead_below,
-                           keep_clear, value);
-    }
-    if (!last_row && row_triggers_[kept]) {
-        for (int col = 0; col < cols; ++col) {
-            const int after = slot_of_[mask | (cells[col].triggers & (kMasks - 1))];
-            if (after == slot || (row > 0 && dead[col + 1] != 0.0f)) continue;
-            float best;
-            int to;
-            best_move_at(&value_[values_of(row + 1, after)], col, settings, best, to);
-            value[col] = reward[col] - keep_clear[col] + best;
+        const LaneCell* cells = &grid.at(row, 0);
+        const float* reward = &row_reward_[kept * width];
+        const float dead_value = -settings.death_cost * static_cast<float>(rows - row);
+        const bool last_row = row + 1 == rows;
+        // A deadly cell ends the way, except where the runner stands.
+        const bool ends = row > 0;
+        const RowCosts costs{row, ends, dead_value, clear_rows, clear_cost, clear_step, side_cost};
+        for (int slot = 0; slot < slots; ++slot) {
+            if (!in_reach(row, slot) || stands[slot] != slot) continue;
+            const auto mask = static_cast<std::uint8_t>(masks_[static_cast<std::size_t>(slot)]);
+            float* dead_below = &next_dead_[static_cast<std::size_t>(slot) * width];
+            float* value = &value_[index(row, slot, 0)];
+            // Column c at dead[c + 1], nothing deadly past the edges: marked already unless switches
+            // matter here.
+            const float* dead = &row_dead_[kept * (width + 2)];
+            LiveSpan live = row_live_[kept];
+            if (row_switched_[kept]) {
+                for (int col = 0; col < cols; ++col) {
+                    const LaneCell& cell = cells[col];
+                    // LaneCell::deadly() without its early outs.
+                    own[col + 1] = static_cast<float>(cell.hazard | ((cell.guarded & ~mask) != 0) |
+                                                      (!cell.floor & ((cell.promise & mask) == 0)));
+                }
+                own[0] = own[cols + 1] = 0.0f;
+                dead = own;
+                live = live_span(own + 1, cols);
+            }
+            // Past the row's outer live cells every cell is deadly: the way ends there, and that is all
+            // they need. The span is widened to whole groups of four, which the loops below take at once.
+            const int from = ends ? live.first & ~3 : 0;
+            const int to = ends ? std::min(live.last | 3, cols - 1) : cols - 1;
+            end_ways(0, std::min(from, cols), dead_value, static_cast<float>(row), value, dead_below);
+            end_ways(std::max(from, to + 1), cols, dead_value, static_cast<float>(row), value, dead_below);
+            // Cells that press nothing new go on with this slot: their best moves are found together.
+            if (last_row) {  // nothing below it is worth anything
+                value_cells<0>(from, to, 0, costs, after_last_.data(), cost, dead, reward, dead_below, keep_clear,
+                               value);
+                continue;
+            }
+            std::memcpy(next, &value_[values_of(row + 1, slot)], width * sizeof(float));
+            value_cells<Reach>(from, to, reach, costs, next, cost, dead, reward, dead_below, keep_clear, value);
+            if (row_triggers_[kept]) {
+                for (int col = 0; col < cols; ++col) {
+                    const int after = slot_of_[mask | (cells[col].triggers & (kMasks - 1))];
+                    if (after == slot || (row > 0 && dead[col + 1] != 0.0f)) continue;
+                    float best;
+                    int moved_to;
+                    best_move_at(&value_[values_of(row + 1, after)], col, settings, best, moved_to);
+                    value[col] = reward[col] - keep_clear[col] + best;
+                }
+            }
         }
     }
 }
@@ -326,7 +350,6 @@ void LanePlanner::plan(const LaneGrid& grid, int start, std::uint8_t pressed,
     // slot; value[row][slot][col] is the best score from that cell on (the cell included). Filled from
     // the last row back, each row only for the slots it can be reached with.
     choose_slots(grid, pressed);
-    const auto slots = static_cast<int>(masks_.size());
     const std::size_t size =
         static_cast<std::size_t>(rows) * masks_.size() * static_cast<std::size_t>(columns_);
     if (value_.size() < size) value_.resize(size);  // never shrunk: growing again would clear it
@@ -337,28 +360,7 @@ void LanePlanner::plan(const LaneGrid& grid, int start, std::uint8_t pressed,
     prepare_moves(settings);
     // The nearest deadly row below the one being filled, per slot and column (far away: none).
     next_dead_.assign(masks_.size() * cols, static_cast<float>(rows + settings.clear_rows + 1));
-    // Two slots whose switches differ only in ones that nothing from a row on depends on have the same
-    // values there, to the bit (with moves that cost nothing or more, best_move_at() finds what
-    // value_cells() does, in the same order): the slot of the switches that matter, pressed included,
-    // stands for both. Going up, more switches matter, and a slot that shared another's values starts on
-    // its own from that one's nearest deadly rows, which are its own.
-    int matter = 0;
-    for (int row = rows - 1; row >= 0; --row) {
-        matter |= row_switched_[row_kept_[static_cast<std::size_t>(row)]] & (kMasks - 1);
-        int* stands = &stands_for_[static_cast<std::size_t>(row) * masks_.size()];
-        const int* below = row + 1 < rows ? stands + slots : nullptr;
-        for (int slot = 0; slot < slots; ++slot) {
-            if (!in_reach(row, slot)) continue;  // and then not in reach above either
-            stands[slot] = slot_of_[masks_[static_cast<std::size_t>(slot)] & (matter | pressed)];
-            if (below && stands[slot] == slot && below[slot] != slot) {
-                std::memcpy(&next_dead_[static_cast<std::size_t>(slot) * cols],
-                            &next_dead_[static_cast<std::size_t>(below[slot]) * cols], cols * sizeof(float));
-            }
-        }
-        for (int slot = 0; slot < slots; ++slot) {
-            if (in_reach(row, slot) && stands[slot] == slot) (this->*fill_)(grid, row, slot, settings);
-        }
-    }
+    (this->*fill_)(grid, pressed, settings);
     out.columns.reserve(static_cast<std::size_t>(rows));
     trace(grid, start, pressed, settings, out);
 }

@@ -106,8 +106,9 @@ private:
 
     // The steps of a plan, in order.
     void choose_slots(const LaneGrid& grid, std::uint8_t pressed);
+    // The values of every row, from the last back, each for the slots it can be reached with.
     template <int Reach>  // the moves' reach when it is unrolled, else 0
-    void fill_row(const LaneGrid& grid, int row, int slot, const LanePlanSettings& settings);
+    void fill_rows(const LaneGrid& grid, std::uint8_t pressed, const LanePlanSettings& settings);
     // What one row's cells cost and are worth, alike for every column.
     struct RowCosts {
         int row;
@@ -151,13 +152,13 @@ private:
     // row from there on depends on score the same, so only the first of them is filled.
     std::vector<int> stands_for_;
     std::vector<float> next_dead_;
-    // fill_row(): per column of the row being filled, whether it is deadly (where switches matter, padded)
+    // fill_rows(): per column of the row being filled, whether it is deadly (where switches matter, padded)
     // and what keeping clear costs.
     std::vector<float> dead_;
     std::vector<float> keep_clear_;
-    // fill_row() for this plan's reach; and for value_cells(), the row below with room for the moves past
+    // fill_rows() for this plan's reach; and for value_cells(), the row below with room for the moves past
     // its edges, the zeros below the last row, and each move's cost, by columns moved up to the reach.
-    void (LanePlanner::*fill_)(const LaneGrid&, int, int, const LanePlanSettings&) = nullptr;
+    void (LanePlanner::*fill_)(const LaneGrid&, std::uint8_t, const LanePlanSettings&) = nullptr;
     std::vector<float> padded_next_;
     std::vector<float> after_last_;
     std::vector<float> move_cost_;
