@@ -134,11 +134,11 @@ void end_ways(int first, int end, float dead_value, float row, float* __restrict
 }  // namespace
 
 // The values of columns from..to of a row: the best move on into the row below (`next`, moving at most
-// `Reach` columns, `cost[d]` for d columns), the reward, less what keeping clear costs (also kept in
+// `reach` columns, `cost[d]` for d columns), the reward, less what keeping clear costs (also kept in
 // `keep_clear`), or the dead value where the way ends; and the row is the nearest deadly one below for the
 // rows above it where it is deadly.
 //
-// `next` has `Reach` cells of minus infinity either side of the row, so every column has every move (those
+// `next` has `reach` cells of minus infinity either side of the row, so every column has every move (those
 // past the edges never win); the moves are taken in one order: staying, then one left, one right, two
 // left, and so on. `dead` holds column c at c + 1, 1 where deadly and 0 where not. Everything is a float,
 // rows too (whole numbers, so their differences are exact), and products stand for choices, so the loop
