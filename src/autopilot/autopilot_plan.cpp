@@ -20,7 +20,6 @@ void LaneGrid::reshape(int rows, int columns) {
 
 namespace {
 constexpr int kMasks = 1 << LaneGrid::kMaxSwitches;
-constexpr int kMaxReach = 6;  // moves per row unrolled in best_moves()
 }  // namespace
 
 std::size_t LanePlanner::index(int row, int slot, int col) const {
@@ -31,6 +30,13 @@ std::size_t LanePlanner::index(int row, int slot, int col) const {
 std::size_t LanePlanner::values_of(int row, int slot) const {
     const std::size_t at = static_cast<std::size_t>(row) * masks_.size() + static_cast<std::size_t>(slot);
     return index(row, stands_for_[at], 0);
+}
+
+LanePlanner::LiveSpan LanePlanner::live_span(const float* dead, int cols) {
+    LiveSpan span{0, cols - 1};
+    while (span.first <= span.last && dead[span.first] != 0.0f) ++span.first;
+    while (span.last >= span.first && dead[span.last] != 0.0f) --span.last;
+    return span;
 }
 
 void LanePlanner::choose_slots(const LaneGrid& grid, std::uint8_t pressed) {
@@ -51,6 +57,7 @@ void LanePlanner::choose_slots(const LaneGrid& grid, std::uint8_t pressed) {
         row_triggers_.resize(room);
         row_switched_.resize(room);
         row_dead_.resize(room * padded);
+        row_live_.resize(room);
         row_reward_.resize(room * width);
         kept_cells_.resize(room * width);
     }
@@ -63,37 +70,33 @@ void LanePlanner::choose_slots(const LaneGrid& grid, std::uint8_t pressed) {
         row_kept_[static_cast<std::size_t>(row)] = at;
         const LaneCell* cells = &grid.at(row, 0);
         LaneCell* kept = &kept_cells_[at * width];
-        int* dead = &row_dead_[at * padded + 1];
+        float* dead = &row_dead_[at * padded + 1];
         float* reward = &row_reward_[at * width];
         if (kept_place_[at] == place && std::memcmp(kept, cells, width * sizeof(LaneCell)) == 0) {
             // kept from an earlier plan
         } else if (row > 0 && std::memcmp(cells - width, cells, width * sizeof(LaneCell)) == 0) {
-            // The same cells as the row before (most of a plain stretch): the same tables.
-            const std::size_t before = row_kept_[static_cast<std::size_t>(row - 1)];
-            std::memcpy(dead - 1, &row_dead_[before * padded], padded * sizeof(int));
-            std::memcpy(reward, &row_reward_[before * width], width * sizeof(float));
-            row_triggers_[at] = row_triggers_[before];
-            row_switched_[at] = row_switched_[before];
-            std::memcpy(kept, cells, width * sizeof(LaneCell));
-            kept_place_[at] = place;
+            // The same cells as the row before (most of a plain stretch): its tables serve, and what is
+            // kept at this row's place stays as it was.
+            row_kept_[static_cast<std::size_t>(row)] = row_kept_[static_cast<std::size_t>(row - 1)];
         } else {
-            dead[-1] = dead[cols] = 0;  // nothing deadly past the edges
+            dead[-1] = dead[cols] = 0.0f;  // nothing deadly past the edges
             int in_row = 0;
             int switched = 0;
             for (int col = 0; col < cols; ++col) {  // bitwise rather than with early outs: no branches
                 const LaneCell& cell = cells[col];
                 in_row |= cell.triggers;
                 switched |= cell.guarded | (cell.floor ? 0 : cell.promise);
-                dead[col] = cell.hazard | !cell.floor;
+                dead[col] = static_cast<float>(cell.hazard | !cell.floor);
                 reward[col] = cell.reward;
             }
             row_triggers_[at] = static_cast<unsigned char>(in_row & (kMasks - 1));
             row_switched_[at] = static_cast<unsigned char>(switched);
+            row_live_[at] = live_span(dead, cols);
             std::memcpy(kept, cells, width * sizeof(LaneCell));
             kept_place_[at] = place;
         }
         row_reach_[static_cast<std::size_t>(row)] = reach;
-        reach |= row_triggers_[at];
+        reach |= row_triggers_[row_kept_[static_cast<std::size_t>(row)]];
     }
     masks_.clear();
     for (int mask = 0; mask < kMasks; ++mask) {
@@ -111,78 +114,84 @@ bool LanePlanner::in_reach(int row, int slot) const {
 
 namespace {
 
-// The best value reached from each column, moving at most `reach` columns (`cost[d]` for d columns). Per
-// column the candidates are taken in one order: staying, then one left, one right, two left, and so on.
-// The inner columns, where every candidate exists, go through one loop that vectorises when `Reach` is
-// known; the edge columns and other reaches take the same steps one by one.
-template <int Reach>
-void best_of_moves(const float* __restrict next, float* __restrict best, int cols, int reach,
-                   const float* __restrict cost) {
-    if constexpr (Reach > 0) reach = Reach;
-    auto one = [&](int col) {
-        float b = next[col];
-        for (int d = 1; d <= reach; ++d) {
-            if (col - d >= 0) {
-                const float v = next[col - d] - cost[d];
-                b = v > b ? v : b;
-            }
-            if (col + d < cols) {
-                const float v = next[col + d] - cost[d];
-                b = v > b ? v : b;
-            }
+// Columns first..end of a row (`first` a multiple of four) end the way: the dead value, and this row the
+// nearest deadly one. Four at a time, as wide stores.
+void end_ways(int first, int end, float dead_value, float row, float* __restrict value,
+              float* __restrict dead_below) {
+    int col = first;
+    for (; col + 4 <= end; col += 4) {
+        for (int k = 0; k < 4; ++k) {
+            value[col + k] = dead_value;
+            dead_below[col + k] = row;
         }
-        best[col] = b;
-    };
-    if constexpr (Reach == 0) {
-        for (int col = 0; col < cols; ++col) one(col);
-    } else {
-        if (cols <= 2 * Reach) {
-            for (int col = 0; col < cols; ++col) one(col);
-            return;
-        }
-        for (int col = 0; col < Reach; ++col) one(col);
-        float c[Reach + 1];
-        for (int d = 1; d <= Reach; ++d) c[d] = cost[d];
-        for (int col = Reach; col < cols - Reach; ++col) {
-            float b = next[col];
-            for (int d = 1; d <= Reach; ++d) {
-                const float l = next[col - d] - c[d];
-                b = l > b ? l : b;
-                const float r = next[col + d] - c[d];
-                b = r > b ? r : b;
-            }
-            best[col] = b;
-        }
-        for (int col = cols - Reach; col < cols; ++col) one(col);
+    }
+    for (; col < end; ++col) {
+        value[col] = dead_value;
+        dead_below[col] = row;
     }
 }
 
 }  // namespace
 
-void LanePlanner::best_moves(const float* __restrict next_value, const LanePlanSettings& settings) {
-    // Every column at once: only the best value, since the move itself is found again by trace() for
-    // the few cells the plan passes through.
-    const int cols = columns_;
-    move_value_.resize(static_cast<std::size_t>(cols));
-    float* best = move_value_.data();
-    const int reach = std::clamp(settings.max_step, 0, kMaxReach);
-    float cost[kMaxReach + 1] = {};
-    for (int d = 1; d <= reach; ++d) cost[d] = settings.move_cost * static_cast<float>(d);
-    if (settings.max_step > kMaxReach) {  // beyond what is unrolled: the plain way
-        const int far = std::min(settings.max_step, cols);
-        far_cost_.resize(static_cast<std::size_t>(far) + 1);
-        for (int d = 1; d <= far; ++d) far_cost_[static_cast<std::size_t>(d)] = settings.move_cost * static_cast<float>(d);
-        best_of_moves<0>(next_value, best, cols, far, far_cost_.data());
-        return;
+// The values of columns from..to of a row: the best move on into the row below (`next`, moving at most
+// `reach` columns, `cost[d]` for d columns), the reward, less what keeping clear costs (also kept in
+// `keep_clear`), or the dead value where the way ends; and the row is the nearest deadly one below for the
+// rows above it where it is deadly.
+//
+// `next` has `reach` cells of minus infinity either side of the row, so every column has every move (those
+// past the edges never win); the moves are taken in one order: staying, then one left, one right, two
+// left, and so on. `dead` holds column c at c + 1, 1 where deadly and 0 where not. Everything is a float,
+// rows too (whole numbers, so their differences are exact), and products stand for choices, so the loop
+// vectorises when `Reach` is known; the same sums in the same order as cell by cell.
+template <int Reach>
+void LanePlanner::value_cells(int from, int to, int reach, const RowCosts& k, const float* __restrict next,
+                              const float* __restrict cost, const float* __restrict dead,
+                              const float* __restrict reward, float* __restrict dead_below,
+                              float* __restrict keep_clear, float* __restrict value) {
+    if constexpr (Reach > 0) reach = Reach;
+    const auto row = static_cast<float>(k.row);
+    const bool ends = k.ends;
+    const float dead_value = k.dead_value;
+    const auto clear_rows = static_cast<float>(k.clear_rows);
+    const float clear_cost = k.clear_cost, clear_step = k.clear_step, side_cost = k.side_cost;
+    for (int col = from; col <= to; ++col) {
+        float move = next[col];
+        for (int d = 1; d <= reach; ++d) {
+            const float l = next[col - d] - cost[d];
+            move = l > move ? l : move;
+            const float r = next[col + d] - cost[d];
+            move = r > move ? r : move;
+        }
+        const float n = dead_below[col] - row;
+        const float near = n <= clear_rows ? 1.0f : 0.0f;
+        float clear = (clear_cost - clear_step * (n - 1.0f)) * near;
+        clear += side_cost * dead[col];
+        clear += side_cost * dead[col + 2];
+        keep_clear[col] = clear;
+        const float v = reward[col] - clear + move;
+        const bool deadly = dead[col + 1] != 0.0f;
+        value[col] = (ends && deadly) ? dead_value : v;
+        dead_below[col] = deadly ? row : dead_below[col];
     }
-    switch (reach) {
-        case 0: best_of_moves<0>(next_value, best, cols, 0, cost); break;
-        case 1: best_of_moves<1>(next_value, best, cols, 1, cost); break;
-        case 2: best_of_moves<2>(next_value, best, cols, 2, cost); break;
-        case 3: best_of_moves<3>(next_value, best, cols, 3, cost); break;
-        case 4: best_of_moves<4>(next_value, best, cols, 4, cost); break;
-        case 5: best_of_moves<5>(next_value, best, cols, 5, cost); break;
-        default: best_of_moves<6>(next_value, best, cols, 6, cost); break;
+}
+
+void LanePlanner::prepare_moves(const LanePlanSettings& settings) {
+    const int cols = columns_;
+    move_reach_ = std::clamp(settings.max_step, 0, cols);
+    const auto reach = static_cast<std::size_t>(move_reach_);
+    move_cost_.assign(reach + 1, 0.0f);
+    for (std::size_t d = 1; d <= reach; ++d) move_cost_[d] = settings.move_cost * static_cast<float>(d);
+    padded_next_.assign(static_cast<std::size_t>(cols) + 2 * reach, -std::numeric_limits<float>::infinity());
+    after_last_.assign(static_cast<std::size_t>(cols), 0.0f);
+    switch (move_reach_) {
+        case 0: fill_ = &LanePlanner::fill_rows<0>; break;
+        case 1: fill_ = &LanePlanner::fill_rows<1>; break;
+        case 2: fill_ = &LanePlanner::fill_rows<2>; break;
+        case 3: fill_ = &LanePlanner::fill_rows<3>; break;
+        case 4: fill_ = &LanePlanner::fill_rows<4>; break;
+        case 5: fill_ = &LanePlanner::fill_rows<5>; break;
+        case 6: fill_ = &LanePlanner::fill_rows<6>; break;
+        default: fill_ = &LanePlanner::fill_rows<0>; break;  // beyond what is unrolled: the reach as it is
     }
 }
 
@@ -209,71 +218,94 @@ void LanePlanner::best_move_at(const float* next_value, int col, const LanePlanS
     }
 }
 
-void LanePlanner::fill_row(const LaneGrid& grid, int row, int slot, const LanePlanSettings& settings) {
-    // Everything the loops read is held in locals: their stores into the tables could otherwise alias
-    // this object's own fields, and those would be read again for every column. The cells are read in
-    // one pass, then the row is filled in another that vectorises.
+template <int Reach>
+void LanePlanner::fill_rows(const LaneGrid& grid, std::uint8_t pressed, const LanePlanSettings& settings) {
+    // Everything the loops read is held in locals, taken once for all the rows: their stores into the
+    // tables could otherwise alias this object's own fields, and those would be read again for every
+    // column. A row's cells are read in one pass, then the row is filled in another that vectorises.
     const int rows = grid.rows();
     const int cols = columns_;
-    const auto mask = static_cast<std::uint8_t>(masks_[static_cast<std::size_t>(slot)]);
-    int* __restrict dead_below = &next_dead_[static_cast<std::size_t>(slot) * static_cast<std::size_t>(cols)];
-    const std::size_t base = index(row, slot, 0);
-    float* __restrict value = &value_[base];
-    float* __restrict keep_clear = keep_clear_.data();
-    const std::size_t kept = row_kept_[static_cast<std::size_t>(row)];
-    const float* __restrict reward = &row_reward_[kept * static_cast<std::size_t>(cols)];
-    const LaneCell* cells = &grid.at(row, 0);
-    const float dead_value = -settings.death_cost * static_cast<float>(rows - row);
+    const auto width = static_cast<std::size_t>(cols);
+    const auto slots = static_cast<int>(masks_.size());
     const int clear_rows = settings.clear_rows;
     const float clear_cost = settings.clear_cost;
     const float side_cost = settings.side_cost;
     const float clear_step = clear_rows > 0 ? clear_cost / static_cast<float>(clear_rows) : 0.0f;
-    const bool last_row = row + 1 == rows;
-
-    // Column c at dead[c + 1], nothing deadly past the edges: marked already unless switches matter here.
-    const int* __restrict dead = &row_dead_[kept * static_cast<std::size_t>(cols + 2)];
-    if (row_switched_[kept]) {
-        int* __restrict own = dead_.data();
-        for (int col = 0; col < cols; ++col) {
-            const LaneCell& cell = cells[col];
-            // LaneCell::deadly() without its early outs.
-            own[col + 1] = (cell.hazard | ((cell.guarded & ~mask) != 0) |
-                            (!cell.floor & ((cell.promise & mask) == 0)));
+    const int reach = move_reach_;
+    const float* cost = move_cost_.data();
+    float* next = padded_next_.data() + reach;  // the row below, between its margins
+    float* keep_clear = keep_clear_.data();
+    float* own = dead_.data();
+    // Two slots whose switches differ only in ones that nothing from a row on depends on have the same
+    // values there, to the bit (with moves that cost nothing or more, best_move_at() finds what
+    // value_cells() does, in the same order): the slot of the switches that matter, pressed included,
+    // stands for both. Going up, more switches matter, and a slot that shared another's values starts on
+    // its own from that one's nearest deadly rows, which are its own.
+    int matter = 0;
+    for (int row = rows - 1; row >= 0; --row) {
+        const std::size_t kept = row_kept_[static_cast<std::size_t>(row)];
+        matter |= row_switched_[kept] & (kMasks - 1);
+        int* stands = &stands_for_[static_cast<std::size_t>(row) * masks_.size()];
+        const int* below = row + 1 < rows ? stands + slots : nullptr;
+        for (int slot = 0; slot < slots; ++slot) {
+            if (!in_reach(row, slot)) continue;  // and then not in reach above either
+            stands[slot] = slot_of_[masks_[static_cast<std::size_t>(slot)] & (matter | pressed)];
+            if (below && stands[slot] == slot && below[slot] != slot) {
+                std::memcpy(&next_dead_[static_cast<std::size_t>(slot) * width],
+                            &next_dead_[static_cast<std::size_t>(below[slot]) * width], width * sizeof(float));
+            }
         }
-        own[0] = own[cols + 1] = 0;
-        dead = own;
-    }
-    // Cells that press nothing new go on with this slot: their best moves are found together.
-    if (last_row) {
-        move_value_.assign(static_cast<std::size_t>(cols), 0.0f);
-    } else {
-        best_moves(&value_[values_of(row + 1, slot)], settings);
-    }
-    const float* __restrict move_value = move_value_.data();
-    // Products rather than choices where the types differ, so the loops vectorise.
-    // One pass over the columns, the same sums in the same order as cell by cell.
-    const bool ends = row > 0;  // a deadly cell ends the way, except where the runner stands
-    for (int col = 0; col < cols; ++col) {
-        const int n = dead_below[col] - row;
-        const auto near = static_cast<float>(n <= clear_rows);
-        float clear = (clear_cost - clear_step * static_cast<float>(n - 1)) * near;
-        clear += side_cost * static_cast<float>(dead[col]);
-        clear += side_cost * static_cast<float>(dead[col + 2]);
-        keep_clear[col] = clear;
-        const float v = reward[col] - clear + move_value[col];
-        const bool deadly = dead[col + 1] != 0;
-        value[col] = (ends && deadly) ? dead_value : v;
-        // This row is now the nearest for the rows above it.
-        dead_below[col] = deadly ? row : dead_below[col];
-    }
-    if (!last_row && row_triggers_[kept]) {
-        for (int col = 0; col < cols; ++col) {
-            const int after = slot_of_[mask | (cells[col].triggers & (kMasks - 1))];
-            if (after == slot || (row > 0 && dead[col + 1])) continue;
-            float best;
-            int to;
-            best_move_at(&value_[values_of(row + 1, after)], col, settings, best, to);
-            value[col] = reward[col] - keep_clear[col] + best;
+        const LaneCell* cells = &grid.at(row, 0);
+        const float* reward = &row_reward_[kept * width];
+        const float dead_value = -settings.death_cost * static_cast<float>(rows - row);
+        const bool last_row = row + 1 == rows;
+        // A deadly cell ends the way, except where the runner stands.
+        const bool ends = row > 0;
+        const RowCosts costs{row, ends, dead_value, clear_rows, clear_cost, clear_step, side_cost};
+        for (int slot = 0; slot < slots; ++slot) {
+            if (!in_reach(row, slot) || stands[slot] != slot) continue;
+            const auto mask = static_cast<std::uint8_t>(masks_[static_cast<std::size_t>(slot)]);
+            float* dead_below = &next_dead_[static_cast<std::size_t>(slot) * width];
+            float* value = &value_[index(row, slot, 0)];
+            // Column c at dead[c + 1], nothing deadly past the edges: marked already unless switches
+            // matter here.
+            const float* dead = &row_dead_[kept * (width + 2)];
+            LiveSpan live = row_live_[kept];
+            if (row_switched_[kept]) {
+                for (int col = 0; col < cols; ++col) {
+                    const LaneCell& cell = cells[col];
+                    // LaneCell::deadly() without its early outs.
+                    own[col + 1] = static_cast<float>(cell.hazard | ((cell.guarded & ~mask) != 0) |
+                                                      (!cell.floor & ((cell.promise & mask) == 0)));
+                }
+                own[0] = own[cols + 1] = 0.0f;
+                dead = own;
+                live = live_span(own + 1, cols);
+            }
+            // Past the row's outer live cells every cell is deadly: the way ends there, and that is all
+            // they need. The span is widened to whole groups of four, which the loops below take at once.
+            const int from = ends ? live.first & ~3 : 0;
+            const int to = ends ? std::min(live.last | 3, cols - 1) : cols - 1;
+            end_ways(0, std::min(from, cols), dead_value, static_cast<float>(row), value, dead_below);
+            end_ways(std::max(from, to + 1), cols, dead_value, static_cast<float>(row), value, dead_below);
+            // Cells that press nothing new go on with this slot: their best moves are found together.
+            if (last_row) {  // nothing below it is worth anything
+                value_cells<0>(from, to, 0, costs, after_last_.data(), cost, dead, reward, dead_below, keep_clear,
+                               value);
+                continue;
+            }
+            std::memcpy(next, &value_[values_of(row + 1, slot)], width * sizeof(float));
+            value_cells<Reach>(from, to, reach, costs, next, cost, dead, reward, dead_below, keep_clear, value);
+            if (row_triggers_[kept]) {
+                for (int col = 0; col < cols; ++col) {
+                    const int after = slot_of_[mask | (cells[col].triggers & (kMasks - 1))];
+                    if (after == slot || (row > 0 && dead[col + 1] != 0.0f)) continue;
+                    float best;
+                    int moved_to;
+                    best_move_at(&value_[values_of(row + 1, after)], col, settings, best, moved_to);
+                    value[col] = reward[col] - keep_clear[col] + best;
+                }
+            }
         }
     }
 }
@@ -318,7 +350,6 @@ void LanePlanner::plan(const LaneGrid& grid, int start, std::uint8_t pressed,
     // slot; value[row][slot][col] is the best score from that cell on (the cell included). Filled from
     // the last row back, each row only for the slots it can be reached with.
     choose_slots(grid, pressed);
-    const auto slots = static_cast<int>(masks_.size());
     const std::size_t size =
         static_cast<std::size_t>(rows) * masks_.size() * static_cast<std::size_t>(columns_);
     if (value_.size() < size) value_.resize(size);  // never shrunk: growing again would clear it
@@ -326,30 +357,10 @@ void LanePlanner::plan(const LaneGrid& grid, int start, std::uint8_t pressed,
     const auto cols = static_cast<std::size_t>(columns_);
     dead_.resize(cols + 2);
     keep_clear_.resize(cols);
+    prepare_moves(settings);
     // The nearest deadly row below the one being filled, per slot and column (far away: none).
-    next_dead_.assign(masks_.size() * cols, rows + settings.clear_rows + 1);
-    // Two slots whose switches differ only in ones that nothing from a row on depends on have the same
-    // values there, to the bit (with moves that cost nothing or more, best_move_at() finds what
-    // best_moves() does, in the same order): the slot of the switches that matter, pressed included,
-    // stands for both. Going up, more switches matter, and a slot that shared another's values starts on
-    // its own from that one's nearest deadly rows, which are its own.
-    int matter = 0;
-    for (int row = rows - 1; row >= 0; --row) {
-        matter |= row_switched_[row_kept_[static_cast<std::size_t>(row)]] & (kMasks - 1);
-        int* stands = &stands_for_[static_cast<std::size_t>(row) * masks_.size()];
-        const int* below = row + 1 < rows ? stands + slots : nullptr;
-        for (int slot = 0; slot < slots; ++slot) {
-            if (!in_reach(row, slot)) continue;  // and then not in reach above either
-            stands[slot] = slot_of_[masks_[static_cast<std::size_t>(slot)] & (matter | pressed)];
-            if (below && stands[slot] == slot && below[slot] != slot) {
-                std::memcpy(&next_dead_[static_cast<std::size_t>(slot) * cols],
-                            &next_dead_[static_cast<std::size_t>(below[slot]) * cols], cols * sizeof(int));
-            }
-        }
-        for (int slot = 0; slot < slots; ++slot) {
-            if (in_reach(row, slot) && stands[slot] == slot) fill_row(grid, row, slot, settings);
-        }
-    }
+    next_dead_.assign(masks_.size() * cols, static_cast<float>(rows + settings.clear_rows + 1));
+    (this->*fill_)(grid, pressed, settings);
     out.columns.reserve(static_cast<std::size_t>(rows));
     trace(grid, start, pressed, settings, out);
 }

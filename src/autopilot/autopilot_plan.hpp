@@ -98,11 +98,30 @@ public:
               LanePlan& out);
 
 private:
+    // The first and last columns of a row that are not deadly (first > last: none).
+    struct LiveSpan {
+        int first = 0, last = -1;
+    };
+    static LiveSpan live_span(const float* dead, int cols);  // dead[0..cols): 1 where deadly, else 0
+
     // The steps of a plan, in order.
     void choose_slots(const LaneGrid& grid, std::uint8_t pressed);
-    void fill_row(const LaneGrid& grid, int row, int slot, const LanePlanSettings& settings);
-    // The best move from each column of a row into the row below it (`next_value`), or from one column.
-    void best_moves(const float* next_value, const LanePlanSettings& settings);
+    // The values of every row, from the last back, each for the slots it can be reached with.
+    template <int Reach>  // the moves' reach when it is unrolled, else 0
+    void fill_rows(const LaneGrid& grid, std::uint8_t pressed, const LanePlanSettings& settings);
+    // What one row's cells cost and are worth, alike for every column.
+    struct RowCosts {
+        int row;
+        bool ends;  // a deadly cell ends the way here
+        float dead_value;
+        int clear_rows;
+        float clear_cost, clear_step, side_cost;
+    };
+    void prepare_moves(const LanePlanSettings& settings);  // the tables of value_cells(), once a plan
+    template <int Reach>
+    static void value_cells(int from, int to, int reach, const RowCosts& k, const float* next, const float* cost,
+                            const float* dead, const float* reward, float* dead_below, float* keep_clear,
+                            float* value);
     void best_move_at(const float* next_value, int col, const LanePlanSettings& settings, float& best,
                       int& to) const;
     void trace(const LaneGrid& grid, int start, std::uint8_t pressed, const LanePlanSettings& settings,
@@ -121,7 +140,8 @@ private:
     // Per row kept, at its place along the track modulo kept_room_:
     std::vector<unsigned char> row_triggers_;  // the switches its cells press
     std::vector<unsigned char> row_switched_;  // and the switches on which what is deadly there depends
-    std::vector<int> row_dead_;                // its deadly cells when that does not change (padded)
+    std::vector<float> row_dead_;              // its deadly cells (1) when that does not change (padded)
+    std::vector<LiveSpan> row_live_;           // and the first and last cells that are not deadly
     std::vector<float> row_reward_;            // its cells' rewards
     std::vector<LaneCell> kept_cells_;         // the cells they were found from
     std::vector<int> kept_place_;              // and the place (none: the smallest int)
@@ -131,13 +151,18 @@ private:
     // Per row and slot, the slot whose values it shares: slots whose switches differ only in ones that no
     // row from there on depends on score the same, so only the first of them is filled.
     std::vector<int> stands_for_;
-    std::vector<int> next_dead_;
-    // fill_row(): per column of the row being filled, whether it is deadly (where switches matter, padded)
+    std::vector<float> next_dead_;
+    // fill_rows(): per column of the row being filled, whether it is deadly (where switches matter, padded)
     // and what keeping clear costs.
-    std::vector<int> dead_;
+    std::vector<float> dead_;
     std::vector<float> keep_clear_;
-    std::vector<float> move_value_;  // best_moves(): per column, the best value reached
-    std::vector<float> far_cost_;    // and the cost of each move, for reaches it does not unroll
+    // fill_rows() for this plan's reach; and for value_cells(), the row below with room for the moves past
+    // its edges, the zeros below the last row, and each move's cost, by columns moved up to the reach.
+    void (LanePlanner::*fill_)(const LaneGrid&, std::uint8_t, const LanePlanSettings&) = nullptr;
+    std::vector<float> padded_next_;
+    std::vector<float> after_last_;
+    std::vector<float> move_cost_;
+    int move_reach_ = 0;
 };
 
 }  // namespace fr

@@ -51,6 +51,19 @@ Entry& kept_at_step(std::vector<Entry>& kept, int& first, int step) {
     return kept[at];
 }
 
+// Sets `bit` in bytes first..last of a row, eight at a time while there are eight.
+void set_bit(std::uint8_t* row, int first, int last, std::uint8_t bit) {
+    const std::uint64_t spread = 0x0101010101010101ull * bit;
+    int j = first;
+    for (; j + 8 <= last + 1; j += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, row + j, sizeof word);
+        word |= spread;
+        std::memcpy(row + j, &word, sizeof word);
+    }
+    for (; j <= last; ++j) row[j] |= bit;
+}
+
 bool is_piece(const GameObject& root) {
     return root.find_child("bridge") != nullptr && root.find_child("button1Pos") != nullptr;
 }
@@ -240,8 +253,16 @@ void TrackSight::scan(const Engine& engine) {
             }
         }
     }
-    std::stable_sort(seen_.begin(), seen_.end(),
-                     [](const Seen& a, const Seen& b) { return a.near < b.near; });
+    // By near distance, the order they were found in between equals: their places are sorted, then each
+    // is moved once.
+    std::vector<std::size_t> order(seen_.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [this](std::size_t a, std::size_t b) { return seen_[a].near < seen_[b].near; });
+    std::vector<Seen> sorted;
+    sorted.reserve(seen_.size());
+    for (std::size_t k : order) sorted.push_back(std::move(seen_[k]));
+    seen_ = std::move(sorted);
     std::sort(turns_.begin(), turns_.end());
 }
 
@@ -406,7 +427,10 @@ void TrackSight::ahead(const SightWeights& weights, Ahead& out) {
     read_probe();
     place_rows(out);
     number_switches(out);
-    floor_.assign(static_cast<std::size_t>(row_count_) * static_cast<std::size_t>(columns_), 0);
+    // Cleared row by row: a row is short, and so cleared with a few wide stores.
+    const auto width = static_cast<std::size_t>(columns_);
+    floor_.resize(static_cast<std::size_t>(row_count_) * width);
+    for (int i = 0; i < row_count_; ++i) std::memset(&floor_[static_cast<std::size_t>(i) * width], 0, width);
     const float d_end = d0_ + static_cast<float>(row_count_ - 1) * settings_.row_step;
     // Floors first: erode_floors() then writes every cell whole, and the rest is added onto that.
     std::size_t in_reach = 0;
@@ -546,8 +570,7 @@ void TrackSight::mark_floor(const physics::Shape& shape, std::uint8_t bit, float
         } else {
             floor_span(r, shape, box, level_box, first, last);
         }
-        std::uint8_t* row = &floor_[static_cast<std::size_t>(i * cols)];
-        for (int j = first; j <= last; ++j) row[j] |= bit;
+        set_bit(&floor_[static_cast<std::size_t>(i * cols)], first, last, bit);
     }
 }
 
@@ -715,6 +738,8 @@ std::uint64_t TrackSight::touched_columns(Seen& seen, int i, const physics::Shap
                 else last = m - 1;
             }
         } else {
+            if (sweep_misses(row_probe.at(column_offset(first)), row_probe.at(column_offset(last)), shape))
+                return std::uint64_t{0};
             while (first <= last && !touches(first)) ++first;
             while (last > first && !touches(last)) --last;
         }
@@ -757,8 +782,8 @@ void TrackSight::erode_floors(LaneGrid& grid) {
     // then: with floor now counting as floor under every switch, that is one AND of the three bytes.
     // The bytes are worked out for a whole row first (plain loops over bytes, which vectorise), then
     // written into the cells, each whole: this is what clears the grid for the rest of the look.
-    // A row's cells follow from its floor bytes alone, so a row met at the last look at the same step with
-    // the same bytes is copied from then.
+    // A row's cells follow from its floor bytes alone, so a row met at an earlier look at the same step with
+    // the same bytes is copied from then, and a row with the bytes of the row before from that one.
     const int cols = columns_;
     const int rows = grid.rows();
     const auto width = static_cast<std::size_t>(cols);
@@ -778,13 +803,13 @@ void TrackSight::erode_floors(LaneGrid& grid) {
         const std::size_t k = ring_slot(step, eroded_rows_);
         LaneCell* kept = &eroded_cells_[k * width];
         std::uint8_t* kept_floor = &eroded_floor_[k * width];
+        LaneCell* cells = &grid.at(i, 0);
         if (eroded_step_[k] == step && std::memcmp(kept_floor, row, width) == 0) {
-            // kept from the last look
+            std::memcpy(static_cast<void*>(cells), kept, width * sizeof(LaneCell));  // kept from a look before
         } else if (i > 0 && std::memcmp(row - width, row, width) == 0) {
             // The row before has the same bytes (most of a plain stretch does): its cells are this one's.
-            std::memcpy(static_cast<void*>(kept), &grid.at(i - 1, 0), width * sizeof(LaneCell));
-            std::memcpy(kept_floor, row, width);
-            eroded_step_[k] = step;
+            // What is kept for the step stays as it was, its cells still those of its bytes.
+            std::memcpy(static_cast<void*>(cells), cells - width, width * sizeof(LaneCell));
         } else {
             for (int j = 0; j < cols; ++j) {
                 const unsigned x = row[j];
@@ -816,8 +841,8 @@ void TrackSight::erode_floors(LaneGrid& grid) {
             }
             std::memcpy(kept_floor, row, width);
             eroded_step_[k] = step;
+            std::memcpy(static_cast<void*>(cells), kept, width * sizeof(LaneCell));
         }
-        std::memcpy(static_cast<void*>(&grid.at(i, 0)), kept, width * sizeof(LaneCell));
     }
 }
 

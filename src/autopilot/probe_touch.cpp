@@ -59,6 +59,28 @@ bool probe_touches_box(const physics::Capsule& probe, const physics::Box& box) {
 
 }  // namespace
 
+bool sweep_misses(const physics::Capsule& first, const physics::Capsule& last, const physics::Shape& shape) {
+    const auto* box = std::get_if<physics::Box>(&shape);
+    if (!box) return false;
+    const glm::quat back = glm::conjugate(box->rotation);
+    const glm::vec3 ends[4] = {back * (first.a - box->center), back * (first.b - box->center),
+                               back * (last.a - box->center), back * (last.b - box->center)};
+    // Far above the rounding of coordinates this far from the origin, in this test and in the probes'.
+    const glm::vec3 c = glm::abs(box->center);
+    const float margin = 1e-2f + 1e-4f * (c.x + c.y + c.z);
+    const float clear = std::max(first.radius, last.radius) + margin;
+    for (int k = 0; k < 3; ++k) {
+        float lo = ends[0][k], hi = ends[0][k];
+        for (const glm::vec3& e : ends) {
+            lo = std::min(lo, e[k]);
+            hi = std::max(hi, e[k]);
+        }
+        // The slide sweeps the hull of the four ends, which lies within [lo, hi] on this axis.
+        if (lo - box->half_extents[k] > clear || -box->half_extents[k] - hi > clear) return true;
+    }
+    return false;
+}
+
 bool probe_touches(const physics::Capsule& probe, const physics::Shape& shape) {
     if (const auto* box = std::get_if<physics::Box>(&shape)) return probe_touches_box(probe, *box);
     if (const auto* sphere = std::get_if<physics::Sphere>(&shape)) return physics::overlap(probe, *sphere);

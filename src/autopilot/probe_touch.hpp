@@ -7,6 +7,9 @@
 // further out than the radius) and a sure touch (some point of the segment lies inside the box widened
 // by the radius across one face only). Both keep a margin well above the rounding of the exact test, so
 // they never answer where it would answer otherwise; what neither settles goes to the exact test.
+//
+// A slide that meets nothing is the dearest to settle probe by probe; the slide as a whole (the four ends
+// of its first and last probes bound it on every axis) is often plainly clear of a box on one axis.
 #pragma once
 
 #include "engine/physics/shapes.hpp"
@@ -14,5 +17,10 @@
 namespace fr {
 
 bool probe_touches(const physics::Capsule& probe, const physics::Shape& shape);
+
+// Whether every probe on the way from `first` to `last` (the same capsule slid straight across) plainly
+// misses a box: on one of the box's axes all of them lie out past a face by more than the radius and a
+// margin far above any rounding, so probe_touches() finds each of them clear. False says nothing.
+bool sweep_misses(const physics::Capsule& first, const physics::Capsule& last, const physics::Shape& shape);
 
 }  // namespace fr

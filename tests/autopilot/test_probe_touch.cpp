@@ -95,5 +95,41 @@ TEST(ProbeTouch, AnswersAsTheExactOverlapAtTheRadius) {
     EXPECT_LT(touched, cases * 4 / 5);
 }
 
+// A whole slide found clear must hold no probe that touches, however near its edge the box stands; and
+// slides plainly clear, the most of those that pass well by, are found so.
+TEST(ProbeTouch, ASlideFoundClearTouchesNowhere) {
+    Draw draw{23u};
+    int cleared = 0, passed_by = 0;
+    for (int round = 0; round < 3000; ++round) {
+        physics::Box box;
+        box.center = draw.vec(-300.0f, 300.0f);
+        box.half_extents = draw.vec(0.05f, 3.0f);
+        box.rotation = round % 2 == 0 ? glm::angleAxis(draw.in(-3.2f, 3.2f), glm::vec3(0, 1, 0))
+                                      : glm::normalize(glm::quat(draw.in(-1, 1), draw.in(-1, 1), draw.in(-1, 1),
+                                                                 draw.in(-1, 1)));
+        const glm::vec3 up(0, 1, 0);
+        const float length = draw.in(0.0f, 1.5f);
+        const float radius = draw.in(0.01f, 0.8f);
+        const glm::vec3 side = glm::normalize(glm::vec3(draw.in(-1, 1), draw.in(-0.2f, 0.2f), draw.in(-1, 1)));
+        // Past the box at some distance, from none to well clear.
+        const glm::vec3 from = box.center + draw.vec(-5.0f, 5.0f) - side * 3.0f;
+        const int steps = 1 + static_cast<int>(draw.in(0.0f, 60.0f));
+        auto probe_at = [&](int j) {
+            const glm::vec3 at = from + side * (0.1f * static_cast<float>(j));
+            return physics::Capsule{at, at + up * length, radius};
+        };
+        bool touched = false;
+        for (int j = 0; j < steps; ++j) touched = touched || probe_touches(probe_at(j), box);
+        if (sweep_misses(probe_at(0), probe_at(steps - 1), box)) {
+            ASSERT_FALSE(touched) << "round " << round;
+            ++cleared;
+        }
+        passed_by += !touched;
+    }
+    EXPECT_GT(cleared, passed_by / 2);
+    // Other shapes are left to the probes.
+    EXPECT_FALSE(sweep_misses(physics::Capsule{}, physics::Capsule{}, physics::Sphere{{100, 0, 0}, 1.0f}));
+}
+
 }  // namespace
 }  // namespace fr
