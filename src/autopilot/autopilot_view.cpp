@@ -12,8 +12,8 @@
 #include <variant>
 
 #include "autopilot/probe_touch.hpp"
-#include "game/level/bridge_color.hpp"
 #include "engine/physics/collider.hpp"
+#include "game/level/bridge_color.hpp"
 #include "game/player/character_control.hpp"
 #include "game/player/path_follower.hpp"
 #include "game/player/swerve_movement.hpp"
@@ -194,13 +194,17 @@ void TrackSight::read_probe() {
 }
 
 glm::quat TrackSight::platform_rotation(float distance) const {
+    return platform_rotation(distance,
+                             path_->rotation_at_distance(distance, static_cast<EndOfPath>(end_of_path_)));
+}
+
+glm::quat TrackSight::platform_rotation(float distance, const glm::quat& q) const {
     bool can = can_rotate_;
     for (float t : turns_) {
         if (t > runner_distance_ && t <= distance) can = !can;
     }
     static const glm::quat sideways = euler_to_quat({0.0f, 90.0f, 0.0f});
     if (!can) return sideways;
-    const glm::quat q = path_->rotation_at_distance(distance, static_cast<EndOfPath>(end_of_path_));
     const glm::quat yaw(q.w, 0.0f, q.y, 0.0f);
     const float n = glm::length(yaw);
     return n > 1e-6f ? yaw / n : glm::quat(1, 0, 0, 0);
@@ -209,11 +213,13 @@ glm::quat TrackSight::platform_rotation(float distance) const {
 TrackSight::Row TrackSight::row_at(float distance) const {
     Row row;
     row.distance = distance;
-    const EndOfPath end = static_cast<EndOfPath>(end_of_path_);
-    const glm::quat r = platform_rotation(distance);
-    row.base = path_->point_at_distance(distance, end) + r * runner_local_;
+    // One look-up for the point, the direction and the rotation: rows are made by the thousand.
+    const VertexPath::Frame f =
+        path_->path()->frame_at_distance(distance, static_cast<EndOfPath>(end_of_path_));
+    const glm::quat r = platform_rotation(distance, f.rotation);
+    row.base = f.position + r * runner_local_;
     row.side = r * glm::vec3(1, 0, 0);
-    row.along = path_->path()->direction_at_distance(distance, end);
+    row.along = f.direction;
     row.rotation = r;
     return row;
 }
@@ -539,7 +545,8 @@ int TrackSight::bit_of(const std::vector<std::pair<const Key*, int>>& bits, cons
     return 0;
 }
 
-void TrackSight::mark_floor(const physics::Shape& shape, std::uint8_t bit, float near, float far, Seen* seen) {
+void TrackSight::mark_floor(const physics::Shape& shape, std::uint8_t bit, float near, float far,
+                            Seen* seen) {
     // Floor found by the probe: bit 0 now, bit (1 + n) once switch n is pressed.
     const int cols = columns_;
     const physics::Aabb box = physics::bounds(shape);
@@ -557,7 +564,8 @@ void TrackSight::mark_floor(const physics::Shape& shape, std::uint8_t bit, float
         const Row& r = stretch_row(i);
         int first, last;
         if (seen) {
-            // As with touched_columns(): a row at the same step and to the bit the same meets the same columns.
+            // As with touched_columns(): a row at the same step and to the bit the same meets the same
+            // columns.
             const int step = first_step_ + i;
             Seen::FloorSpan& span = kept_at_step(seen->floors, seen->floor_first, step);
             if (!span.known || std::memcmp(&span.row, &r, sizeof r) != 0) {
@@ -719,8 +727,10 @@ std::uint64_t TrackSight::touched_columns(Seen& seen, int i, const physics::Shap
             }
             while (first < hi) {
                 const int m = (first + hi) / 2;
-                if (touches(m)) hi = m;
-                else first = m + 1;
+                if (touches(m))
+                    hi = m;
+                else
+                    first = m + 1;
             }
             int lo = mid;  // touches
             if (hint_first <= hint_last && hint_last <= last && hint_last > mid) {
@@ -734,8 +744,10 @@ std::uint64_t TrackSight::touched_columns(Seen& seen, int i, const physics::Shap
             }
             while (lo < last) {
                 const int m = (lo + last + 1) / 2;
-                if (touches(m)) lo = m;
-                else last = m - 1;
+                if (touches(m))
+                    lo = m;
+                else
+                    last = m - 1;
             }
         } else {
             if (sweep_misses(row_probe.at(column_offset(first)), row_probe.at(column_offset(last)), shape))
@@ -805,7 +817,8 @@ void TrackSight::erode_floors(LaneGrid& grid) {
         std::uint8_t* kept_floor = &eroded_floor_[k * width];
         LaneCell* cells = &grid.at(i, 0);
         if (eroded_step_[k] == step && std::memcmp(kept_floor, row, width) == 0) {
-            std::memcpy(static_cast<void*>(cells), kept, width * sizeof(LaneCell));  // kept from a look before
+            std::memcpy(static_cast<void*>(cells), kept,
+                        width * sizeof(LaneCell));  // kept from a look before
         } else if (i > 0 && std::memcmp(row - width, row, width) == 0) {
             // The row before has the same bytes (most of a plain stretch does): its cells are this one's.
             // What is kept for the step stays as it was, its cells still those of its bytes.

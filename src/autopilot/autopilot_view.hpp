@@ -136,7 +136,7 @@ private:
         // Each floor's near and far along the path, with slack, for the path they were found on.
         std::vector<std::pair<float, float>> floor_reach;
         const PathComponent* floor_path = nullptr;
-        Ref<GameObject> gate;                // gates: the gate itself
+        Ref<GameObject> gate;  // gates: the gate itself
         float near = 0.0f, far = 0.0f;
     };
 
@@ -148,6 +148,8 @@ private:
     bool solved(const Switch& s) const;
     void read_probe();  // probe_a_, probe_b_, probe_radius_ from the runner found by the last look
     glm::quat platform_rotation(float distance) const;
+    // The same, from the path's rotation at that distance.
+    glm::quat platform_rotation(float distance, const glm::quat& path_rotation) const;
     Row row_at(float distance) const;
     // The rows at `count` whole row steps along the path from `step` on, kept from look to look while what
     // places rows (the path, the turns' rule, the runner's place on its platform) stays the same: they
@@ -178,7 +180,8 @@ private:
     std::uint64_t touched_columns(Seen& seen, int i, const physics::Shape& shape, const physics::Aabb& box,
                                   float widen, float reach);
     // `seen`, when given, keeps each row's columns for the next look.
-    void mark_floor(const physics::Shape& shape, std::uint8_t bit, float near, float far, Seen* seen = nullptr);
+    void mark_floor(const physics::Shape& shape, std::uint8_t bit, float near, float far,
+                    Seen* seen = nullptr);
     // The columns over which the floor probe of this row finds the shape (first > last: none).
     void floor_span(const Row& r, const physics::Shape& shape, const physics::Aabb& box,
                     const physics::Box* level_box, int& first, int& last) const;
@@ -235,8 +238,8 @@ private:
     float d0_ = 0.0f;     // distance of the first row
     int first_step_ = 0;  // and its whole steps along the path
     int row_count_ = 0;
-    std::size_t row_offset_ = 0;  // in row_cache_
-    std::vector<std::uint8_t> floor_;  // per cell: bit 0 floor now, bit 1 + n once switch n is pressed
+    std::size_t row_offset_ = 0;        // in row_cache_
+    std::vector<std::uint8_t> floor_;   // per cell: bit 0 floor now, bit 1 + n once switch n is pressed
     std::vector<std::uint8_t> spread_;  // erode_floors(): a row of floor_, floor now as floor under all
     std::vector<std::uint16_t> head_;   // and its cells' floor and promise bytes
     // And the rows it made, by step modulo eroded_rows_, with the floor bytes they came from.
@@ -244,7 +247,7 @@ private:
     std::vector<LaneCell> eroded_cells_;
     std::vector<std::uint8_t> eroded_floor_;
     std::vector<int> eroded_step_;
-    std::vector<Switch*> bits_;  // the stretch's switches, by bit
+    std::vector<Switch*> bits_;                                 // the stretch's switches, by bit
     std::vector<std::pair<const GameObject*, int>> gate_bits_;  // a gate's "Hit" child, its bit
     std::vector<std::pair<const Collider*, int>> button_bits_;  // a button's collider, its bit
 };

@@ -566,6 +566,14 @@ VertexPath::Pose VertexPath::pose_at_distance(float d, EndOfPath end) const {
     return {point_at(at), rotation_at(at)};
 }
 
+VertexPath::Frame VertexPath::frame_at_distance(float d, EndOfPath end) const {
+    const Span at = locate(resolve_distance(d, end));
+    auto [i, t] = at;
+    const Lanes direction = unit_direction(tangents_.data(), i, t);
+    return {point_at(at), vec3_of(direction),
+            look_rotation(direction, unit_normal(normals_.data(), i, t, direction))};
+}
+
 float VertexPath::closest_distance(glm::vec3 p) const {
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return 0.0f;
     const Lanes px = splat(p.x), py = splat(p.y), pz = splat(p.z);

@@ -65,6 +65,13 @@ public:
         glm::quat rotation;
     };
     Pose pose_at_distance(float d, EndOfPath end = EndOfPath::Stop) const;
+    // The point, direction and rotation at distance d in one look-up, for a look down the track.
+    struct Frame {
+        glm::vec3 position;
+        glm::vec3 direction;
+        glm::quat rotation;
+    };
+    Frame frame_at_distance(float d, EndOfPath end = EndOfPath::Stop) const;
 
     // Distance along the path of the point on it nearest to world_point.
     float closest_distance(glm::vec3 world_point) const;
