@@ -226,14 +226,18 @@ TEST(VertexPath, EndOfPathDecidesWhatLiesBeyondBothEnds) {
               glm::vec3(0.0f));
 }
 
-// One look-up for both answers gives exactly what the two queries give, at every end mode.
-TEST(VertexPath, PoseIsThePointAndTheRotationOfTheSameDistance) {
+// One look-up for several answers gives exactly what the single queries give, at every end mode.
+TEST(VertexPath, PoseAndFrameAreTheAnswersOfTheSameDistance) {
     VertexPath path = make(kWinding, false, 35.0f);
     for (EndOfPath end : {EndOfPath::Stop, EndOfPath::Loop, EndOfPath::Reverse}) {
         for (float d = -7.0f; d < 2.5f * path.length(); d += 0.731f) {
             const VertexPath::Pose pose = path.pose_at_distance(d, end);
             ASSERT_EQ(pose.position, path.point_at_distance(d, end)) << "at " << d;
             ASSERT_EQ(pose.rotation, path.rotation_at_distance(d, end)) << "at " << d;
+            const VertexPath::Frame frame = path.frame_at_distance(d, end);
+            ASSERT_EQ(frame.position, pose.position) << "at " << d;
+            ASSERT_EQ(frame.direction, path.direction_at_distance(d, end)) << "at " << d;
+            ASSERT_EQ(frame.rotation, pose.rotation) << "at " << d;
         }
     }
 }
