@@ -60,7 +60,10 @@ float wrap_degrees(float a) {
 }
 }  // namespace
 
-Object::Object() : token_(std::make_shared<LifeToken>()), id_(g_next_instance_id++) { token_->target = this; }
+Object::Object()
+    : token_(std::allocate_shared<LifeToken>(block_pool::Allocator<LifeToken>{})), id_(g_next_instance_id++) {
+    token_->target = this;
+}
 
 Object::~Object() { token_->target = nullptr; }
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/block_pool.hpp"
 #include "engine/core/ref.hpp"
 
 namespace fr {
@@ -28,6 +29,14 @@ public:
     virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
+
+    // Objects and components come and go by the thousand with every level: their memory is recycled.
+    static void* operator new(std::size_t size) { return block_pool::allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { block_pool::release(p, size); }
+    static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
+        ::operator delete(p, size, align);
+    }
 
     const std::shared_ptr<LifeToken>& life_token() const { return token_; }
     // Unique, increasing creation number; deterministic for the same run.
