@@ -87,6 +87,11 @@ TEST(Transform, MatricesKeepTheBitsOfTheMatrixProduct) {
         }
         return true;
     };
+    auto column_equal = [&](glm::vec3 position, const glm::mat4& m) {
+        glm::mat4 only(m);
+        only[3] = glm::vec4(position, m[3][3]);
+        return bits_equal(only, m);
+    };
     Engine engine;
     for (const Pose& parent_pose : poses) {
         for (const Pose& child_pose : poses) {
@@ -102,6 +107,9 @@ TEST(Transform, MatricesKeepTheBitsOfTheMatrixProduct) {
                        glm::mat4_cast(t.local_rotation()) * glm::scale(glm::mat4(1.0f), t.local_scale());
             };
             const glm::mat4 expected = local(parent.transform()) * local(child.transform());
+            // Asked before any matrix, a world position alone comes the short way, to the same bits.
+            EXPECT_TRUE(column_equal(parent.transform().position(), local(parent.transform())));
+            EXPECT_TRUE(column_equal(child.transform().position(), expected));
             EXPECT_TRUE(bits_equal(child.transform().local_to_world(), expected));
             EXPECT_TRUE(bits_equal(parent.transform().local_to_world(), local(parent.transform())));
             engine.destroy(parent);
