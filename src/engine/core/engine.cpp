@@ -613,7 +613,6 @@ GameObject& Engine::copy_tree(const GameObject& original, GameObject* parent, Co
     copy.transform_.local_dirty_ = true;
     copy.transform_.dirty_ = true;
     copy.transform_.position_dirty_ = true;
-    copy.transform_.rotation_dirty_ = true;
     for (auto& src : original.components_) {
         if (src->destroy_pending_) continue;
         const ComponentType& type = src->component_type();

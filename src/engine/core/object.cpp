@@ -122,11 +122,9 @@ void Transform::mark_moved() {
 
 void Transform::mark_dirty() {
     // Nothing worked out since the last change: the children are dirty already (and queued, if watched).
-    // (A child's position or rotation is worked out only after its parent's.)
-    if (position_dirty_ && rotation_dirty_) return;
+    if (position_dirty_) return;
     dirty_ = true;
     position_dirty_ = true;
-    rotation_dirty_ = true;
     if (watched_ && !queued_) {
         queued_ = true;
         owner_->engine().moved_.push_back(owner_);
@@ -157,7 +155,6 @@ void Transform::refresh() const {
     inverse_dirty_ = true;
     dirty_ = false;
     position_dirty_ = false;
-    rotation_dirty_ = false;
 }
 
 // The last column of the local matrix is the position with -0 made +0 (the zeros the matrix products
@@ -184,18 +181,6 @@ void Transform::refresh_position() const {
     position_dirty_ = false;
 }
 
-void Transform::refresh_rotation() const {
-    if (!rotation_dirty_) return;
-    if (const GameObject* parent = owner_->parent_) {
-        const Transform& pt = parent->transform_;
-        pt.refresh_rotation();
-        world_rotation_ = glm::normalize(pt.world_rotation_ * local_rotation_);
-    } else {
-        world_rotation_ = local_rotation_;
-    }
-    rotation_dirty_ = false;
-}
-
 const glm::mat4& Transform::inverse_world() const {
     refresh();
     if (inverse_dirty_) {
@@ -211,7 +196,7 @@ glm::vec3 Transform::position() const {
 }
 
 glm::quat Transform::rotation() const {
-    refresh_rotation();
+    refresh();
     return world_rotation_;
 }
 
@@ -273,7 +258,6 @@ void Transform::set_parent(Transform* new_parent, bool keep_world) {
     }
     dirty_ = false;  // force the walk below to reach every child
     position_dirty_ = false;
-    rotation_dirty_ = false;
     mark_moved();
     if (keep_world) {
         set_position(world_pos);

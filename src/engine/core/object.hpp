@@ -109,10 +109,9 @@ private:
     void mark_dirty();
     void mark_moved();  // mark_dirty, with the world position or scale possibly changed
     void refresh() const;
-    // Only the world position, or only the world rotation, when that alone is asked for: the local and
-    // world matrices wait until someone needs them. The same bits as refresh() gives.
+    // Only the world position, when it alone is asked for: the local and world matrices wait until
+    // someone needs them. The same bits as refresh() gives.
     void refresh_position() const;
-    void refresh_rotation() const;
     const glm::mat4& inverse_world() const;  // inverted once per change of the world matrix
 
     GameObject* owner_;
@@ -124,8 +123,7 @@ private:
     std::uint32_t placement_ = 0;
 
     mutable bool dirty_ = true;           // the world matrix, rotation and scale need working out again
-    mutable bool position_dirty_ = true;  // so does the world position
-    mutable bool rotation_dirty_ = true;  // so does the world rotation
+    mutable bool position_dirty_ = true;  // so does the world position (never clean while a parent is dirty)
     mutable bool local_dirty_ = true;  // local_ no longer matches the local pose
     mutable glm::mat4 local_{1.0f};
     mutable glm::mat4 world_{1.0f};
