@@ -11,6 +11,12 @@ int detail::next_service_slot() {
     return next++;
 }
 
+// By index: a hook may create a service, which can move the list.
+template <class Fn>
+void Engine::for_each_service(Fn fn) {
+    for (std::size_t i = 0; i < services_.size(); ++i) fn(*services_[i].second);
+}
+
 Engine::Engine(EngineConfig config) : random_(config.seed) {
     if (config.make_prefs) config.prefs = config.make_prefs(log_);
     if (!config.prefs) config.prefs = std::make_unique<MemoryPrefsBackend>();
@@ -36,11 +42,6 @@ Engine::~Engine() {
 }
 
 // ---------------------------------------------------------------- frame loop
-
-// By index: a hook may create a service, which can move the list.
-void Engine::for_each_service(const std::function<void(EngineService&)>& fn) {
-    for (std::size_t i = 0; i < services_.size(); ++i) fn(*services_[i].second);
-}
 
 void Engine::frame(float unscaled_dt) {
     if (!(unscaled_dt >= 0)) unscaled_dt = 0;  // also catches NaN
