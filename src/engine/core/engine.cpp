@@ -598,8 +598,7 @@ std::vector<GameObject*> Engine::roots() const { return root_list_; }
 GameObject& Engine::copy_tree(const GameObject& original, GameObject* parent, CopyMap& map) {
     GameObject& copy = create_object(original.name_, parent);
     // Sized once: a track piece's copies would otherwise regrow these lists object by object.
-    copy.components_.reserve(original.components_.size());
-    copy.children_.reserve(original.children_.size());
+    copy.reserve(original.components_.size(), original.children_.size());
     map.copies.emplace_back(&original, &copy);
     copy.tag_ = original.tag_;
     copy.layer_ = original.layer_;

@@ -298,6 +298,11 @@ GameObject::GameObject(Engine& engine, std::string name)
 
 GameObject::~GameObject() = default;
 
+void GameObject::reserve(std::size_t components, std::size_t children) {
+    components_.reserve(components);
+    children_.reserve(children);
+}
+
 void GameObject::set_layer(int layer) { layer_ = std::clamp(layer, 0, 31); }
 
 void GameObject::set_active(bool active) {

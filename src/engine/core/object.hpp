@@ -163,6 +163,9 @@ public:
     GameObject* child(int index) const;
     GameObject* find_child(std::string_view name) const;  // direct child by exact name
 
+    // Room for this many components and children in all, when the builder knows them beforehand.
+    void reserve(std::size_t components, std::size_t children);
+
     // Components, in the order they were added.
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     template <class T, class... Args>
