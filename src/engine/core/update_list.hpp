@@ -38,7 +38,7 @@ public:
 
     // call(c) for every listed component that has started, is not waiting for destruction and is still
     // enabled on an active object when its turn comes. `done(c)` says the component never needs the
-    // phase again.
+    // phase again: it is not called and leaves the list.
     template <class Call, class Done>
     void walk(Call call, Done done);
 
@@ -72,10 +72,8 @@ void UpdateList::walk(Call call, Done done) {
         }
         if (!c->started_ || c->destroy_pending_ || !c->is_active_and_enabled()) continue;
         cursor_ = i;
-        call(c);
+        call(c);  // one that turns out to need no calls is dropped at the end of the next walk
         i = cursor_;
-        // Unless the call destroyed it on the spot.
-        if (i < items_.size() && items_[i] == c) finished = finished || done(c);
     }
     walking_ = false;
     if (finished) drop_if(done);
