@@ -17,14 +17,6 @@ void Engine::for_each_service(Fn fn) {
     for (std::size_t i = 0; i < services_.size(); ++i) fn(*services_[i].second);
 }
 
-template <class Fn>
-void Engine::for_each_busy_service(std::uint8_t idle_bit, Fn fn) {
-    for (std::size_t i = 0; i < services_.size(); ++i) {
-        EngineService& s = *services_[i].second;
-        if (!(s.idle_ & idle_bit)) fn(s);
-    }
-}
-
 Engine::Engine(EngineConfig config) : random_(config.seed) {
     if (config.make_prefs) config.prefs = config.make_prefs(log_);
     if (!config.prefs) config.prefs = std::make_unique<MemoryPrefsBackend>();
@@ -61,14 +53,14 @@ void Engine::frame(float unscaled_dt) {
     time_ += delta_;
 
     apply_input();
-    for_each_busy_service(EngineService::kIdleInput, [](EngineService& s) { s.input_step(); });
+    for_each_service([&](EngineService& s) { s.input_step(); });
     flush_starts();
     run_fixed_steps();
     flush_starts();
     run_updates();
     run_routines();
     run_delayed_calls();
-    for_each_busy_service(EngineService::kIdleLate, [](EngineService& s) { s.late_step(); });
+    for_each_service([&](EngineService& s) { s.late_step(); });
     flush_destroys();
     if (pending_scene_) {
         const int index = *pending_scene_;
@@ -119,7 +111,7 @@ void Engine::run_fixed_steps() {
         in_fixed_step_ = true;
         fixed_updaters_.walk([](Component* c) { c->fixed_update(); },
                              [](const Component* c) { return c->no_fixed_update_; });
-        for_each_busy_service(EngineService::kIdleFixed, [&](EngineService& s) { s.fixed_step(fixed_step_); });
+        for_each_service([&](EngineService& s) { s.fixed_step(fixed_step_); });
         in_fixed_step_ = false;
     }
     if (fixed_accumulator_ < 0) fixed_accumulator_ = 0;

@@ -38,18 +38,11 @@ class Engine;
 class EngineService {
 public:
     virtual ~EngineService() = default;
-    // The base versions of the per-frame hooks only note that the service has nothing to do there, so
-    // the engine stops calling them.
-    virtual void input_step() { idle_ |= kIdleInput; }             // after input is applied (UI clicks)
-    virtual void fixed_step(float /*dt*/) { idle_ |= kIdleFixed; } // once per physics step, after fixed_update
-    virtual void late_step() { idle_ |= kIdleLate; }               // after routines (tweens)
+    virtual void input_step() {}             // after input is applied (UI clicks are handled here)
+    virtual void fixed_step(float /*dt*/) {} // once per physics step, after fixed_update
+    virtual void late_step() {}              // after routines (tweens)
     virtual void before_scene_unload() {}
     virtual void after_scene_load() {}
-
-private:
-    friend class Engine;
-    enum Idle : std::uint8_t { kIdleInput = 1, kIdleFixed = 2, kIdleLate = 4 };
-    std::uint8_t idle_ = 0;  // per-frame hooks found empty
 };
 
 using SceneBuilder = std::function<void(Engine&)>;
@@ -210,9 +203,6 @@ private:
 
     template <class Fn>
     void for_each_service(Fn fn);
-    // The same for one per-frame hook, leaving out the services whose version of it is the empty one.
-    template <class Fn>
-    void for_each_busy_service(std::uint8_t idle_bit, Fn fn);
     template <class T>
     T& add_service();
     template <class T>
