@@ -270,6 +270,11 @@ GameObject& Engine::create_object(std::string name, GameObject* parent) {
 }
 
 void Engine::on_component_added(Component& c) {
+    // A type with no per-frame work is known from its class: it never joins those walks, not even for
+    // the one call that would show its hook to be empty.
+    const ComponentType& type = c.component_type();
+    if (!type.updates(c)) c.no_update_ = true;
+    if (!type.fixed_updates(c)) c.no_fixed_update_ = true;
     if (!components_.empty() && components_.back()->instance_id() > c.instance_id()) components_by_id_ = false;
     components_.push_back(&c);
     // The newest id sorts last among its order, so this keeps the list sorted without a full sort.

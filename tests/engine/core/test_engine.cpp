@@ -479,6 +479,25 @@ TEST_F(EngineTest, ComponentsSwitchedDuringAnUpdateWalkKeepTheirTurn) {
     EXPECT_EQ(journal(), (std::vector<std::string>{"a", "s", "c", "e"}));
 }
 
+// No per-frame work of its own; a class derived from it without a type of its own has some.
+class Silent : public Component {
+    FR_COMPONENT(Silent)
+};
+FR_DEFINE_COMPONENT(Silent) { type.name("Silent"); }
+class NotSilent : public Silent {
+public:
+    void update() override { journal().push_back("update"); }
+    void fixed_update() override { journal().push_back("fixed"); }
+};
+
+TEST_F(EngineTest, HooksOfAClassDerivedFromAComponentTypeRunThoughTheTypeHasNone) {
+    auto& o = engine.create_object("o");
+    o.add_component<Silent>();
+    o.add_component<NotSilent>();
+    run(1, Engine::kFixedStep);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"fixed", "update"}));
+}
+
 // Loads another scene at once from its own update: it and everything after it in the walk are gone.
 class Reloader : public Tick {
     FR_COMPONENT(Reloader)
