@@ -34,8 +34,8 @@ public:
     static void* operator new(std::size_t size) { return block_pool::allocate(size); }
     static void operator delete(void* p, std::size_t size) noexcept { block_pool::release(p, size); }
     static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
-    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
-        ::operator delete(p, size, align);
+    static void operator delete(void* p, std::size_t, std::align_val_t align) noexcept {
+        ::operator delete(p, align);
     }
 
     const std::shared_ptr<LifeToken>& life_token() const { return token_; }
