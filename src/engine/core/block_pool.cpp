@@ -33,25 +33,15 @@ Lists::~Lists() {
     }
 }
 
-std::size_t class_of(std::size_t size) { return (size + kStep - 1) / kStep - 1; }
+std::size_t class_of(std::size_t size) {
+    return (size + kStep - 1) / kStep - 1;
+}
 
-// Under the address sanitizer every block goes to the heap, so a use after free is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
-#else
-constexpr bool kPooled = true;
-#endif
 
 }  // namespace
 
 void* allocate(std::size_t size) {
-    if (!kPooled || size == 0 || size > kLargest || t_lists_gone) return ::operator new(size);
+    if (!kRecycles || size == 0 || size > kLargest || t_lists_gone) return ::operator new(size);
     const std::size_t k = class_of(size);
     FreeBlock*& head = t_lists.heads[k];
     if (FreeBlock* block = head) {
@@ -63,7 +53,7 @@ void* allocate(std::size_t size) {
 
 void release(void* block, std::size_t size) noexcept {
     if (!block) return;
-    if (!kPooled || size == 0 || size > kLargest || t_lists_gone) {
+    if (!kRecycles || size == 0 || size > kLargest || t_lists_gone) {
         ::operator delete(block);
         return;
     }

@@ -14,6 +14,19 @@ namespace fr::block_pool {
 
 inline constexpr std::size_t kLargest = 1024;
 
+// Under the address sanitizer every block goes to the heap, so a use after free is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kRecycles = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kRecycles = false;
+#else
+inline constexpr bool kRecycles = true;
+#endif
+#else
+inline constexpr bool kRecycles = true;
+#endif
+
 void* allocate(std::size_t size);
 void release(void* block, std::size_t size) noexcept;
 

@@ -14,7 +14,11 @@ TEST(BlockPool, HandsAFreedBlockToTheNextRequestOfItsSizeClass) {
         bool reused;
     };
     const Case cases[] = {
-        {24, 24, true}, {17, 32, true}, {32, 33, false}, {200, 193, true}, {block_pool::kLargest, block_pool::kLargest - 15, true},
+        {24, 24, true},
+        {17, 32, true},
+        {32, 33, false},
+        {200, 193, true},
+        {block_pool::kLargest, block_pool::kLargest - 15, true},
     };
     for (const Case& c : cases) {
         void* a = block_pool::allocate(c.freed);
@@ -22,7 +26,9 @@ TEST(BlockPool, HandsAFreedBlockToTheNextRequestOfItsSizeClass) {
         block_pool::release(a, c.freed);
         void* b = block_pool::allocate(c.asked);
         std::memset(b, 0xcd, c.asked);
-        EXPECT_EQ(a == b, c.reused) << c.freed << " then " << c.asked;
+        if (block_pool::kRecycles) {
+            EXPECT_EQ(a == b, c.reused) << c.freed << " then " << c.asked;
+        }
         block_pool::release(b, c.asked);
     }
 }
