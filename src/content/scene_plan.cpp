@@ -61,8 +61,10 @@ void set_value(const FieldInfo& f, Component& c, const ScenePlan::Value& v,
             break;
         case FieldKind::MaterialList: {
             auto& list = *static_cast<std::vector<MaterialRef>*>(f.address(c));
+            const auto& picks = std::get<ScenePlan::MaterialPicks>(v).materials;
             list.clear();
-            for (int i : std::get<ScenePlan::MaterialPicks>(v).materials) list.push_back(material(i));
+            list.reserve(picks.size());
+            for (int i : picks) list.push_back(material(i));
             break;
         }
         case FieldKind::ObjectRef:
@@ -107,11 +109,19 @@ BuiltScene ScenePlan::build(Engine& engine) const {
     }
 
     engine.begin_batch();
+    // Each object's lists are sized once: a parent with many children would otherwise regrow its list.
+    std::vector<std::size_t> child_counts(objects.size(), 0);
+    std::size_t component_count = 0;
+    for (const ObjectSpec& s : objects) {
+        if (s.parent >= 0) ++child_counts[static_cast<std::size_t>(s.parent)];
+        component_count += s.components.size();
+    }
     std::vector<GameObject*> made(objects.size(), nullptr);
     for (std::size_t i = 0; i < objects.size(); ++i) {
         const ObjectSpec& s = objects[i];
         GameObject* parent = s.parent < 0 ? nullptr : made[static_cast<std::size_t>(s.parent)];
         GameObject& o = engine.create_object(s.name, parent);
+        o.reserve(s.components.size(), child_counts[i]);
         o.set_tag(s.tag);
         o.set_layer(s.layer);
         o.transform().set_local_position(s.position);
@@ -133,6 +143,7 @@ BuiltScene ScenePlan::build(Engine& engine) const {
         const ComponentSpec* entry;
     };
     std::vector<Placed> placed;
+    placed.reserve(component_count);
     for (std::size_t i = 0; i < objects.size(); ++i) {
         for (const ComponentSpec& entry : objects[i].components) {
             std::unique_ptr<Component> c = entry.type->create();

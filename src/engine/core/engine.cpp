@@ -11,6 +11,12 @@ int detail::next_service_slot() {
     return next++;
 }
 
+// By index: a hook may create a service, which can move the list.
+template <class Fn>
+void Engine::for_each_service(Fn fn) {
+    for (std::size_t i = 0; i < services_.size(); ++i) fn(*services_[i].second);
+}
+
 Engine::Engine(EngineConfig config) : random_(config.seed) {
     if (config.make_prefs) config.prefs = config.make_prefs(log_);
     if (!config.prefs) config.prefs = std::make_unique<MemoryPrefsBackend>();
@@ -36,11 +42,6 @@ Engine::~Engine() {
 }
 
 // ---------------------------------------------------------------- frame loop
-
-// By index: a hook may create a service, which can move the list.
-void Engine::for_each_service(const std::function<void(EngineService&)>& fn) {
-    for (std::size_t i = 0; i < services_.size(); ++i) fn(*services_[i].second);
-}
 
 void Engine::frame(float unscaled_dt) {
     if (!(unscaled_dt >= 0)) unscaled_dt = 0;  // also catches NaN
@@ -269,6 +270,11 @@ GameObject& Engine::create_object(std::string name, GameObject* parent) {
 }
 
 void Engine::on_component_added(Component& c) {
+    // A type with no per-frame work is known from its class: it never joins those walks, not even for
+    // the one call that would show its hook to be empty.
+    const ComponentType& type = c.component_type();
+    if (!type.updates(c)) c.no_update_ = true;
+    if (!type.fixed_updates(c)) c.no_fixed_update_ = true;
     if (!components_.empty() && components_.back()->instance_id() > c.instance_id()) components_by_id_ = false;
     components_.push_back(&c);
     // The newest id sorts last among its order, so this keeps the list sorted without a full sort.
@@ -597,8 +603,7 @@ std::vector<GameObject*> Engine::roots() const { return root_list_; }
 GameObject& Engine::copy_tree(const GameObject& original, GameObject* parent, CopyMap& map) {
     GameObject& copy = create_object(original.name_, parent);
     // Sized once: a track piece's copies would otherwise regrow these lists object by object.
-    copy.components_.reserve(original.components_.size());
-    copy.children_.reserve(original.children_.size());
+    copy.reserve(original.components_.size(), original.children_.size());
     map.copies.emplace_back(&original, &copy);
     copy.tag_ = original.tag_;
     copy.layer_ = original.layer_;
@@ -612,6 +617,7 @@ GameObject& Engine::copy_tree(const GameObject& original, GameObject* parent, Co
     copy.transform_.local_scale_ = original.transform_.local_scale_;
     copy.transform_.local_dirty_ = true;
     copy.transform_.dirty_ = true;
+    copy.transform_.position_dirty_ = true;
     for (auto& src : original.components_) {
         if (src->destroy_pending_) continue;
         const ComponentType& type = src->component_type();

@@ -201,7 +201,12 @@ private:
         std::function<void()> call;
     };
 
-    void for_each_service(const std::function<void(EngineService&)>& fn);
+    template <class Fn>
+    void for_each_service(Fn fn);
+    template <class T>
+    T& add_service();
+    template <class T>
+    T* look_up_service(std::size_t slot) const;
     void apply_input();
     void flush_starts();
     void run_fixed_steps();
@@ -309,9 +314,16 @@ private:
     bool in_fixed_step_ = false;
 };
 
+// Game code asks for its services every frame: the look-up of a known one is an index and a test, the
+// rest (the first look-up, the creation) stays out of line.
 template <class T>
 T& Engine::service() {
     if (auto* s = find_service<T>()) return *s;
+    return add_service<T>();
+}
+
+template <class T>
+T& Engine::add_service() {
     auto owned = std::make_unique<T>(*this);
     T& ref = *owned;
     services_.emplace_back(std::type_index(typeid(T)), std::move(owned));
@@ -321,7 +333,14 @@ T& Engine::service() {
 template <class T>
 T* Engine::find_service() const {
     const auto slot = static_cast<std::size_t>(detail::service_slot<T>());
-    if (slot < service_by_slot_.size() && service_by_slot_[slot]) return static_cast<T*>(service_by_slot_[slot]);
+    if (slot < service_by_slot_.size()) {
+        if (EngineService* s = service_by_slot_[slot]) return static_cast<T*>(s);
+    }
+    return look_up_service<T>(slot);
+}
+
+template <class T>
+T* Engine::look_up_service(std::size_t slot) const {
     for (auto& [type, s] : services_) {
         if (type != std::type_index(typeid(T))) continue;
         if (slot >= service_by_slot_.size()) service_by_slot_.resize(slot + 1, nullptr);

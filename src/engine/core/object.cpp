@@ -60,7 +60,10 @@ float wrap_degrees(float a) {
 }
 }  // namespace
 
-Object::Object() : token_(std::make_shared<LifeToken>()), id_(g_next_instance_id++) { token_->target = this; }
+Object::Object()
+    : token_(std::allocate_shared<LifeToken>(block_pool::Allocator<LifeToken>{})), id_(g_next_instance_id++) {
+    token_->target = this;
+}
 
 Object::~Object() { token_->target = nullptr; }
 
@@ -118,8 +121,10 @@ void Transform::mark_moved() {
 }
 
 void Transform::mark_dirty() {
-    if (dirty_) return;  // a dirty transform's children are dirty already (and queued, if watched)
+    // Nothing worked out since the last change: the children are dirty already (and queued, if watched).
+    if (position_dirty_) return;
     dirty_ = true;
+    position_dirty_ = true;
     if (watched_ && !queued_) {
         queued_ = true;
         owner_->engine().moved_.push_back(owner_);
@@ -149,6 +154,31 @@ void Transform::refresh() const {
     world_position_ = glm::vec3(world_[3]);
     inverse_dirty_ = true;
     dirty_ = false;
+    position_dirty_ = false;
+}
+
+// The last column of the local matrix is the position with -0 made +0 (the zeros the matrix products
+// add to it), so the world position is the parent's matrix times that column, lane for lane as the full
+// product works it out. A position or turn that is not finite takes the full way, which keeps its NaNs.
+void Transform::refresh_position() const {
+    if (!position_dirty_) return;
+    const glm::vec3 p = local_position_;
+    const glm::quat q = local_rotation_;
+    if (!std::isfinite(p.x + p.y + p.z) || !std::isfinite(q.w + q.x + q.y + q.z)) {
+        refresh();
+        return;
+    }
+    const glm::vec3 column(p.x + 0.0f, p.y + 0.0f, p.z + 0.0f);
+    if (const GameObject* parent = owner_->parent_) {
+        const Transform& pt = parent->transform_;
+        pt.refresh();
+        const Columns w = columns_of(pt.world_);
+        const Lanes moved = w.c[0] * column.x + w.c[1] * column.y + w.c[2] * column.z + w.c[3] * 1.0f;
+        world_position_ = glm::vec3(moved[0], moved[1], moved[2]);
+    } else {
+        world_position_ = column;
+    }
+    position_dirty_ = false;
 }
 
 const glm::mat4& Transform::inverse_world() const {
@@ -161,7 +191,7 @@ const glm::mat4& Transform::inverse_world() const {
 }
 
 glm::vec3 Transform::position() const {
-    refresh();
+    refresh_position();
     return world_position_;
 }
 
@@ -227,6 +257,7 @@ void Transform::set_parent(Transform* new_parent, bool keep_world) {
         engine.attach_root(self);
     }
     dirty_ = false;  // force the walk below to reach every child
+    position_dirty_ = false;
     mark_moved();
     if (keep_world) {
         set_position(world_pos);
@@ -266,6 +297,11 @@ GameObject::GameObject(Engine& engine, std::string name)
     : engine_(&engine), name_(std::move(name)), transform_(*this) {}
 
 GameObject::~GameObject() = default;
+
+void GameObject::reserve(std::size_t components, std::size_t children) {
+    components_.reserve(components);
+    children_.reserve(children);
+}
 
 void GameObject::set_layer(int layer) { layer_ = std::clamp(layer, 0, 31); }
 

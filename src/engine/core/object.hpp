@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/block_pool.hpp"
 #include "engine/core/ref.hpp"
 
 namespace fr {
@@ -28,6 +29,14 @@ public:
     virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
+
+    // Objects and components come and go by the thousand with every level: their memory is recycled.
+    static void* operator new(std::size_t size) { return block_pool::allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { block_pool::release(p, size); }
+    static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void operator delete(void* p, std::size_t, std::align_val_t align) noexcept {
+        ::operator delete(p, align);
+    }
 
     const std::shared_ptr<LifeToken>& life_token() const { return token_; }
     // Unique, increasing creation number; deterministic for the same run.
@@ -100,6 +109,9 @@ private:
     void mark_dirty();
     void mark_moved();  // mark_dirty, with the world position or scale possibly changed
     void refresh() const;
+    // Only the world position, when it alone is asked for: the local and world matrices wait until
+    // someone needs them. The same bits as refresh() gives.
+    void refresh_position() const;
     const glm::mat4& inverse_world() const;  // inverted once per change of the world matrix
 
     GameObject* owner_;
@@ -110,7 +122,8 @@ private:
     glm::vec3 local_scale_{1.0f};
     std::uint32_t placement_ = 0;
 
-    mutable bool dirty_ = true;
+    mutable bool dirty_ = true;           // the world matrix, rotation and scale need working out again
+    mutable bool position_dirty_ = true;  // so does the world position (never clean while a parent is dirty)
     mutable bool local_dirty_ = true;  // local_ no longer matches the local pose
     mutable glm::mat4 local_{1.0f};
     mutable glm::mat4 world_{1.0f};
@@ -149,6 +162,9 @@ public:
     int active_child_count() const { return active_children_; }
     GameObject* child(int index) const;
     GameObject* find_child(std::string_view name) const;  // direct child by exact name
+
+    // Room for this many components and children in all, when the builder knows them beforehand.
+    void reserve(std::size_t components, std::size_t children);
 
     // Components, in the order they were added.
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -86,6 +87,10 @@ public:
     const FieldInfo* field(std::string_view name) const;
     const std::vector<OperationInfo>& operations() const { return operations_; }
     const OperationInfo* operation(std::string_view name) const;
+    // Whether a component of exactly this class (not of a class derived from it) has per-frame or
+    // per-step work: one without is never listed for those walks.
+    bool updates(const Component& c) const { return updates_ || typeid(c) != *exact_; }
+    bool fixed_updates(const Component& c) const { return fixed_updates_ || typeid(c) != *exact_; }
 
 private:
     template <class T>
@@ -93,6 +98,9 @@ private:
     std::string name_;
     int order_ = 0;
     std::function<std::unique_ptr<Component>()> factory_;
+    const std::type_info* exact_ = nullptr;
+    bool updates_ = true;
+    bool fixed_updates_ = true;
     std::vector<FieldInfo> fields_;
     std::vector<OperationInfo> operations_;
 };
@@ -253,6 +261,10 @@ template <class T>
 ComponentType ComponentType::make() {
     ComponentType type;
     type.factory_ = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+    // A hook T inherits from Component itself is the empty one (&T::update is then a Component member).
+    type.exact_ = &typeid(T);
+    type.updates_ = !std::is_same_v<decltype(&T::update), void (Component::*)()>;
+    type.fixed_updates_ = !std::is_same_v<decltype(&T::fixed_update), void (Component::*)()>;
     TypeBuilder<T> builder(type);
     T::describe(builder);
     return type;

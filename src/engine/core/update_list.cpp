@@ -6,17 +6,17 @@ void UpdateList::add(Component& c) {
     std::uint8_t& m = mark(c);
     if (m == Live) return;
     if (m == Stale) {
-        m = Live;  // its place in items_ was kept; a walk under way has it in its copy already
+        m = Live;  // its place in items_ was kept
         --stale_;
         return;
     }
     m = Live;
-    items_.insert(std::upper_bound(items_.begin(), items_.end(), &c, runs_before), &c);
-    // Switched on during a walk, after the component being called: its turn in this walk is still ahead.
-    if (walking_ && cursor_ < walked_.size() && runs_before(walked_[cursor_], &c)) {
-        const auto ahead = walked_.begin() + static_cast<std::ptrdiff_t>(cursor_ + 1);
-        walked_.insert(std::upper_bound(ahead, walked_.end(), &c, runs_before), &c);
-    }
+    const auto at = std::upper_bound(items_.begin(), items_.end(), &c, runs_before);
+    const auto index = static_cast<std::size_t>(at - items_.begin());
+    items_.insert(at, &c);
+    // Switched on during a walk, before the component being called: its turn comes in the next walk.
+    // (After it, its turn in this walk is still ahead.)
+    if (walking_ && index < cursor_ + 1) ++cursor_;
 }
 
 void UpdateList::remove(Component& c) {
@@ -32,13 +32,12 @@ void UpdateList::forget(Component& c) {
     if (mark(c) == Stale) --stale_;
     mark(c) = Absent;
     // Listed at its place in the order, so a search finds it.
-    const auto it = std::lower_bound(items_.begin(), items_.end(), &c, runs_before);
-    if (it != items_.end() && *it == &c) {
-        items_.erase(it);
-    } else {
-        std::erase(items_, &c);
-    }
-    if (walking_) std::replace(walked_.begin(), walked_.end(), &c, static_cast<Component*>(nullptr));
+    auto it = std::lower_bound(items_.begin(), items_.end(), &c, runs_before);
+    if (it == items_.end() || *it != &c) it = std::find(items_.begin(), items_.end(), &c);
+    if (it == items_.end()) return;
+    const auto index = static_cast<std::size_t>(it - items_.begin());
+    items_.erase(it);
+    if (walking_ && index < cursor_ + 1) --cursor_;
 }
 
 void UpdateList::forget_dying() {

@@ -479,6 +479,57 @@ TEST_F(EngineTest, ComponentsSwitchedDuringAnUpdateWalkKeepTheirTurn) {
     EXPECT_EQ(journal(), (std::vector<std::string>{"a", "s", "c", "e"}));
 }
 
+// No per-frame work of its own; a class derived from it without a type of its own has some.
+class Silent : public Component {
+    FR_COMPONENT(Silent)
+};
+FR_DEFINE_COMPONENT(Silent) { type.name("Silent"); }
+class NotSilent : public Silent {
+public:
+    void update() override { journal().push_back("update"); }
+    void fixed_update() override { journal().push_back("fixed"); }
+};
+
+TEST_F(EngineTest, HooksOfAClassDerivedFromAComponentTypeRunThoughTheTypeHasNone) {
+    auto& o = engine.create_object("o");
+    o.add_component<Silent>();
+    o.add_component<NotSilent>();
+    run(1, Engine::kFixedStep);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"fixed", "update"}));
+}
+
+// Loads another scene at once from its own update: it and everything after it in the walk are gone.
+class Reloader : public Tick {
+    FR_COMPONENT(Reloader)
+public:
+    void update() override {
+        Tick::update();
+        engine().load_scene_now(1);  // nothing of this component may be touched after it
+    }
+};
+FR_DEFINE_COMPONENT(Reloader) { type.name("Reloader"); }
+
+TEST_F(EngineTest, ASceneLoadedAtOnceDuringTheWalkEndsTheOldScenesTurns) {
+    auto make = [&](const char* label, bool reloads = false) {
+        auto& o = engine.create_object(label);
+        Tick& t = reloads ? o.add_component<Reloader>() : o.add_component<Tick>();
+        t.label = label;
+    };
+    engine.add_scene([&](Engine&) {
+        make("a");
+        make("r", true);
+        make("b");
+    });
+    engine.add_scene([&](Engine&) { make("x"); });
+    engine.load_scene_now(0);
+    journal().clear();
+    run(1);  // b is destroyed before its turn; x joins unstarted
+    EXPECT_EQ(journal(), (std::vector<std::string>{"a", "r"}));
+    journal().clear();
+    run(1);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"x"}));
+}
+
 // A hook that creates services while the engine walks its service list.
 template <int N>
 class Spawner : public EngineService {

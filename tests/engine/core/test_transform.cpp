@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <glm/gtc/epsilon.hpp>
@@ -87,6 +88,11 @@ TEST(Transform, MatricesKeepTheBitsOfTheMatrixProduct) {
         }
         return true;
     };
+    auto column_equal = [&](glm::vec3 position, const glm::mat4& m) {
+        glm::mat4 only(m);
+        only[3] = glm::vec4(position, m[3][3]);
+        return bits_equal(only, m);
+    };
     Engine engine;
     for (const Pose& parent_pose : poses) {
         for (const Pose& child_pose : poses) {
@@ -102,7 +108,13 @@ TEST(Transform, MatricesKeepTheBitsOfTheMatrixProduct) {
                        glm::mat4_cast(t.local_rotation()) * glm::scale(glm::mat4(1.0f), t.local_scale());
             };
             const glm::mat4 expected = local(parent.transform()) * local(child.transform());
+            // Asked before any matrix, a world position or rotation alone comes a short way, to the same bits.
+            EXPECT_TRUE(column_equal(parent.transform().position(), local(parent.transform())));
+            const glm::quat turned = child.transform().rotation();
+            EXPECT_TRUE(column_equal(child.transform().position(), expected));
             EXPECT_TRUE(bits_equal(child.transform().local_to_world(), expected));
+            const glm::quat worked_out = child.transform().rotation();  // now from the whole refresh
+            EXPECT_EQ(std::memcmp(&turned, &worked_out, sizeof turned), 0);
             EXPECT_TRUE(bits_equal(parent.transform().local_to_world(), local(parent.transform())));
             engine.destroy(parent);
         }
@@ -125,6 +137,41 @@ TEST(Transform, WorldPositionsFollowEveryMoveOfTheParent) {
             const glm::mat4 inverse = glm::inverse(parent.transform().local_to_world());
             const glm::mat4 kept = parent.transform().world_to_local();
             EXPECT_EQ(std::memcmp(&inverse, &kept, sizeof inverse), 0);
+        }
+    }
+}
+
+TEST(Transform, PositionsAndRotationsAskedAloneFollowEveryMove) {
+    // Each move is followed by one question about the grandchild; a twin chain built fresh with the same
+    // local poses says what every answer must be, to the bit.
+    Engine engine;
+    auto chain = [&](const char* name) {
+        auto& g = engine.create_object(name);
+        auto& p = engine.create_object(name, &g);
+        auto& c = engine.create_object(name, &p);
+        return std::array<Transform*, 3>{&g.transform(), &p.transform(), &c.transform()};
+    };
+    const auto kept = chain("kept");
+    int step = 0;
+    for (int moved : {0, 1, 2, 1, 0, 0, 2, 1}) {
+        for (bool ask_position : {false, false, true, true}) {
+            ++step;
+            kept[moved]->set_local_position(glm::vec3(step, -step * 0.5f, 3));
+            kept[moved]->set_local_euler_angles(glm::vec3(step * 7.0f, step * 11.0f, 5));
+            const auto twin = chain("twin");
+            for (int i = 0; i < 3; ++i) {
+                twin[i]->set_local_position(kept[i]->local_position());
+                twin[i]->set_local_rotation(kept[i]->local_rotation());
+            }
+            const glm::mat4 matrix = twin[2]->local_to_world();
+            if (ask_position) {
+                const glm::vec3 got = kept[2]->position(), want(matrix[3]);
+                EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << "step " << step;
+            } else {
+                const glm::quat got = kept[2]->rotation(), want = twin[2]->rotation();
+                EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << "step " << step;
+            }
+            engine.destroy(twin[0]->game_object());
         }
     }
 }
