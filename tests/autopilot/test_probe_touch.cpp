@@ -17,6 +17,18 @@ struct Draw {
     }
     float in(float lo, float hi) { return lo + (hi - lo) * unit(); }
     glm::vec3 vec(float lo, float hi) { return {in(lo, hi), in(lo, hi), in(lo, hi)}; }
+    // A box somewhere, turned about y as the track turns (turn 0), any way (1) or not at all (2).
+    physics::Box box(int turn) {
+        physics::Box b;
+        b.center = vec(-300.0f, 300.0f);
+        b.half_extents = vec(0.05f, 3.0f);
+        if (turn == 0) {
+            b.rotation = glm::angleAxis(in(-3.2f, 3.2f), glm::vec3(0, 1, 0));
+        } else if (turn == 1) {
+            b.rotation = glm::normalize(glm::quat(in(-1, 1), in(-1, 1), in(-1, 1), in(-1, 1)));
+        }
+        return b;
+    }
 };
 
 // Probes swept across boxes (turned about y as the track turns, and any way), spheres and capsules, the
@@ -26,14 +38,7 @@ TEST(ProbeTouch, AnswersAsTheExactOverlap) {
     Draw draw{7u};
     int touched = 0, cases = 0;
     for (int round = 0; round < 4000; ++round) {
-        physics::Box box;
-        box.center = draw.vec(-300.0f, 300.0f);
-        box.half_extents = draw.vec(0.05f, 3.0f);
-        if (round % 3 == 0) {
-            box.rotation = glm::angleAxis(draw.in(-3.2f, 3.2f), glm::vec3(0, 1, 0));
-        } else if (round % 3 == 1) {
-            box.rotation = glm::normalize(glm::quat(draw.in(-1, 1), draw.in(-1, 1), draw.in(-1, 1), draw.in(-1, 1)));
-        }
+        const physics::Box box = draw.box(round % 3);
         physics::Sphere sphere{box.center, box.half_extents.x};
         physics::Capsule capsule{box.center - box.half_extents, box.center + box.half_extents, 0.2f};
         const physics::Shape shapes[] = {box, sphere, capsule};
@@ -101,12 +106,7 @@ TEST(ProbeTouch, ASlideFoundClearTouchesNowhere) {
     Draw draw{23u};
     int cleared = 0, passed_by = 0;
     for (int round = 0; round < 3000; ++round) {
-        physics::Box box;
-        box.center = draw.vec(-300.0f, 300.0f);
-        box.half_extents = draw.vec(0.05f, 3.0f);
-        box.rotation = round % 2 == 0 ? glm::angleAxis(draw.in(-3.2f, 3.2f), glm::vec3(0, 1, 0))
-                                      : glm::normalize(glm::quat(draw.in(-1, 1), draw.in(-1, 1), draw.in(-1, 1),
-                                                                 draw.in(-1, 1)));
+        const physics::Box box = draw.box(round % 2);
         const glm::vec3 up(0, 1, 0);
         const float length = draw.in(0.0f, 1.5f);
         const float radius = draw.in(0.01f, 0.8f);

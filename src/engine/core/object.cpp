@@ -7,6 +7,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/base/lanes.hpp"
 #include "engine/core/reflect.hpp"
 
 namespace fr {
@@ -14,11 +15,8 @@ namespace fr {
 namespace {
 std::uint64_t g_next_instance_id = 1;
 
-// A matrix column (or any four floats) worked on at once. Each lane does exactly the IEEE operation glm
-// does on that element (the build fuses no multiply-adds), so the matrices keep glm's bits in far fewer
-// instructions.
-typedef float Lanes __attribute__((vector_size(16)));
-
+// A matrix as four columns of lanes: glm's operations, element for element, so the matrices keep glm's
+// bits in far fewer instructions.
 struct Columns {
     Lanes c[4];
 };

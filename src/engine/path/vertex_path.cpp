@@ -10,6 +10,8 @@
 #include <limits>
 #include <memory>
 
+#include "engine/base/lanes.hpp"
+
 namespace fr {
 namespace {
 
@@ -21,11 +23,8 @@ constexpr std::size_t kGroupChunks = 16;
 constexpr std::size_t kLanes = 4;
 constexpr float kTiny = 1e-6f;
 
-// x, y, z (and an unused lane) worked on at once. Every lane does exactly the IEEE operation glm's vec3
-// does on that coordinate (the build fuses no multiply-adds), so the samples keep their bits in far
-// fewer instructions.
-typedef float Lanes __attribute__((vector_size(16)));
-
+// x, y, z (and an unused lane) in lanes: glm's vec3 operations, coordinate for coordinate, so the
+// samples keep their bits in far fewer instructions.
 Lanes lanes(glm::vec3 v) {
     return Lanes{v.x, v.y, v.z, 0.0f};
 }
