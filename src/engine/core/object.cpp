@@ -5,9 +5,9 @@
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/base/lanes.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/engine.hpp"
-#include "engine/base/lanes.hpp"
 #include "engine/core/reflect.hpp"
 
 namespace fr {
