@@ -21,6 +21,9 @@ constexpr float kDenseSamplesPerGap = 4.0f;
 constexpr std::size_t kChunkSegments = 16;
 constexpr std::size_t kGroupChunks = 16;
 constexpr std::size_t kLanes = 4;
+// Blocks of four group boxes a path can have at most (the vertex cap bounds the groups).
+constexpr std::size_t kMaxGroupBlocks =
+    (VertexPath::kMaxVertices / (kChunkSegments * kGroupChunks) + 1 + kLanes - 1) / kLanes;
 constexpr float kTiny = 1e-6f;
 
 // x, y, z (and an unused lane) in lanes: glm's vec3 operations, coordinate for coordinate, so the
@@ -286,7 +289,8 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
     // infinite target.
     // (Left uninitialised: every sample is written before it is read.)
     const std::unique_ptr<double[]> arcs(new double[sample_count + kLanes]);
-    for (std::size_t i = 0; i < kLanes; ++i) arcs[sample_count + i] = std::numeric_limits<double>::quiet_NaN();
+    for (std::size_t i = 0; i < kLanes; ++i)
+        arcs[sample_count + i] = std::numeric_limits<double>::quiet_NaN();
     double* out = arcs.get();
     std::vector<Curve> curves;
     curves.reserve(segments);
@@ -646,12 +650,12 @@ float VertexPath::closest_distance(glm::vec3 p) const {
         }
     };
     // The box of [first, end) with the lowest bound, the earliest on a tie (first when none is below
-    // infinity); first is a multiple of four.
-    auto nearest = [&](const std::vector<BoxBlock>& blocks, std::size_t first, std::size_t end) {
+    // infinity); first is a multiple of four and block_bounds[0] holds the bounds of its block.
+    auto nearest = [&](const Lanes* block_bounds, std::size_t first, std::size_t end) {
         std::size_t at = first;
         float lowest = std::numeric_limits<float>::infinity();
         for (std::size_t block = first / kLanes; block * kLanes < end; ++block) {
-            const Lanes b = bounds(blocks[block]);
+            const Lanes b = block_bounds[block - first / kLanes];
             if (!any(b < splat(lowest))) continue;
             const std::size_t here = std::min(kLanes, end - block * kLanes);
             for (std::size_t k = 0; k < here; ++k) {
@@ -663,23 +667,34 @@ float VertexPath::closest_distance(glm::vec3 p) const {
         }
         return at;
     };
+    // The bounds of every group and of the chunks of the most promising one, each worked out once: the
+    // pick of where to start and the sweep after it both read them.
+    std::array<Lanes, kMaxGroupBlocks> group_bounds;
+    for (std::size_t block = 0; block * kLanes < group_count_; ++block)
+        group_bounds[block] = bounds(group_boxes_[block]);
+    std::array<Lanes, kGroupChunks / kLanes> start_chunk_bounds;
     // Every segment of a chunk, and every chunk of a group, lies inside its box, so a box farther than the
     // best so far holds nothing nearer: skipping it never changes the answer. Scanning the most promising
     // chunk of the most promising group first lets the bound rule out most of the rest.
-    const std::size_t start_group = nearest(group_boxes_, 0, group_count_);
-    const std::size_t start = nearest(chunk_boxes_, start_group * kGroupChunks,
-                                      std::min((start_group + 1) * kGroupChunks, chunk_count_));
+    const std::size_t start_group = nearest(group_bounds.data(), 0, group_count_);
+    const std::size_t start_first = start_group * kGroupChunks;
+    const std::size_t start_end = std::min(start_first + kGroupChunks, chunk_count_);
+    for (std::size_t block = start_first / kLanes; block * kLanes < start_end; ++block)
+        start_chunk_bounds[block - start_first / kLanes] = bounds(chunk_boxes_[block]);
+    const std::size_t start = nearest(start_chunk_bounds.data(), start_first, start_end);
     scan(start);
     for (std::size_t block = 0; block * kLanes < group_count_; ++block) {
-        const Lanes group_bounds = bounds(group_boxes_[block]);
-        if (!any(group_bounds * splat(kShrink) <= splat(best))) continue;
+        const Lanes these_bounds = group_bounds[block];
+        if (!any(these_bounds * splat(kShrink) <= splat(best))) continue;
         for (std::size_t k = 0; k < kLanes; ++k) {
             const std::size_t group = block * kLanes + k;
-            if (group >= group_count_ || beyond(group_bounds[k], best)) continue;
+            if (group >= group_count_ || beyond(these_bounds[k], best)) continue;
             const std::size_t first = group * kGroupChunks;
             const std::size_t end = std::min(first + kGroupChunks, chunk_count_);
             for (std::size_t chunk_block = first / kLanes; chunk_block * kLanes < end; ++chunk_block) {
-                const Lanes chunk_bounds = bounds(chunk_boxes_[chunk_block]);
+                const Lanes chunk_bounds = group == start_group
+                                               ? start_chunk_bounds[chunk_block - first / kLanes]
+                                               : bounds(chunk_boxes_[chunk_block]);
                 if (!any(chunk_bounds * splat(kShrink) <= splat(best))) continue;
                 for (std::size_t j = 0; j < kLanes; ++j) {
                     const std::size_t chunk = chunk_block * kLanes + j;
