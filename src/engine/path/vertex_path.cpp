@@ -21,6 +21,9 @@ constexpr float kDenseSamplesPerGap = 4.0f;
 constexpr std::size_t kChunkSegments = 16;
 constexpr std::size_t kGroupChunks = 16;
 constexpr std::size_t kLanes = 4;
+// Blocks of four group boxes a path can have at most (the vertex cap bounds the groups).
+constexpr std::size_t kMaxGroupBlocks =
+    (VertexPath::kMaxVertices / (kChunkSegments * kGroupChunks) + 1 + kLanes - 1) / kLanes;
 constexpr float kTiny = 1e-6f;
 
 // x, y, z (and an unused lane) in lanes: glm's vec3 operations, coordinate for coordinate, so the
@@ -130,15 +133,29 @@ FourPoints four_points_on(const SpreadCurve& curve, Lanes t) {
     return {coordinate(0), coordinate(1), coordinate(2)};
 }
 
-// The last lane of before, then the first three of now.
+// The last lane of before, then the first three of now (in two steps that each take two lanes of
+// either side, which a single shuffle instruction does).
 Lanes shifted_in(Lanes before, Lanes now) {
-    return __builtin_shufflevector(before, now, 3, 4, 5, 6);
+    const Lanes edge = __builtin_shufflevector(before, now, 3, 3, 4, 4);  // b3 b3 n0 n0
+    return __builtin_shufflevector(edge, now, 0, 2, 5, 6);
 }
 
 // glm::dot: ((x * x') + (y * y')) + (z * z').
 float dot(Lanes a, Lanes b) {
     const Lanes m = a * b;
     return m[0] + m[1] + m[2];
+}
+
+// dot of three pairs at once, lane i for pair i (the fourth lane repeats the third): per lane the very
+// sums dot does, without adding up each product's lanes one pair at a time.
+Lanes dots(Lanes a0, Lanes b0, Lanes a1, Lanes b1, Lanes a2, Lanes b2) {
+    const Lanes m0 = a0 * b0, m1 = a1 * b1, m2 = a2 * b2;
+    const Lanes low = __builtin_shufflevector(m0, m1, 0, 4, 1, 5);   // x0 x1 y0 y1
+    const Lanes high = __builtin_shufflevector(m0, m1, 2, 6, 3, 7);  // z0 z1 w0 w1
+    const Lanes x = __builtin_shufflevector(low, m2, 0, 1, 4, 4);
+    const Lanes y = __builtin_shufflevector(low, m2, 2, 3, 5, 5);
+    const Lanes z = __builtin_shufflevector(high, m2, 0, 1, 6, 6);
+    return (x + y) + z;
 }
 
 // glm::normalize: v times 1 / sqrt(dot(v, v)).
@@ -267,11 +284,13 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
         sample_count += static_cast<std::size_t>(steps_of[s]) + 1;
     }
     first_sample[segments] = sample_count;
-    // The arc length from the start at each sample. One more, infinite, stops the resampling's walk
-    // without a count check.
+    // The arc length from the start at each sample. Four more, NaN, stop the resampling's walk (single
+    // steps and strides of four) without a count check: no comparison with NaN holds, not even with an
+    // infinite target.
     // (Left uninitialised: every sample is written before it is read.)
-    const std::unique_ptr<double[]> arcs(new double[sample_count + 1]);
-    arcs[sample_count] = std::numeric_limits<double>::infinity();
+    const std::unique_ptr<double[]> arcs(new double[sample_count + kLanes]);
+    for (std::size_t i = 0; i < kLanes; ++i)
+        arcs[sample_count + i] = std::numeric_limits<double>::quiet_NaN();
     double* out = arcs.get();
     std::vector<Curve> curves;
     curves.reserve(segments);
@@ -335,6 +354,9 @@ VertexPath::VertexPath(const BezierPath& path, float spacing, float global_norma
     std::size_t segment = 0;
     for (std::size_t j = 0; j < gaps; ++j) {
         double target = gap * static_cast<double>(j);
+        // The arc lengths never fall (once NaN they stay NaN), so when the fourth sample on is not past
+        // target, neither are the three before it.
+        while (arcs[k + 4] <= target) k += 4;
         while (arcs[k + 1] <= target) ++k;
         if (k + 1 >= samples) break;
         // Sample k + 1 is past target and k is not, so both lie on one segment (a segment's leading
@@ -462,13 +484,15 @@ void VertexPath::compute_normals() {
         const Lanes next_vertex = load(vertices_[i + 1]);
         const Lanes next_tangent = load(tangents_[i + 1]);
         const Lanes v1 = next_vertex - vertex;
-        const float c1 = dot(v1, v1);
+        const Lanes first = dots(v1, v1, v1, r, v1, tangent);
+        const float c1 = first[0];
         if (c1 > 0.0f) {
-            const Lanes r_l = r - (2.0f / c1) * dot(v1, r) * v1;
-            const Lanes t_l = tangent - (2.0f / c1) * dot(v1, tangent) * v1;
+            const Lanes r_l = r - (2.0f / c1) * first[1] * v1;
+            const Lanes t_l = tangent - (2.0f / c1) * first[2] * v1;
             const Lanes v2 = next_tangent - t_l;
-            const float c2 = dot(v2, v2);
-            r = c2 > 0.0f ? r_l - (2.0f / c2) * dot(v2, r_l) * v2 : r_l;
+            const Lanes second = dots(v2, v2, v2, r_l, v2, r_l);
+            const float c2 = second[0];
+            r = c2 > 0.0f ? r_l - (2.0f / c2) * second[1] * v2 : r_l;
         }
         r -= dot(r, next_tangent) * next_tangent;  // keep rounding from tilting the frame off the tangent
         if (std::sqrt(dot(r, r)) < kTiny) {
@@ -626,12 +650,12 @@ float VertexPath::closest_distance(glm::vec3 p) const {
         }
     };
     // The box of [first, end) with the lowest bound, the earliest on a tie (first when none is below
-    // infinity); first is a multiple of four.
-    auto nearest = [&](const std::vector<BoxBlock>& blocks, std::size_t first, std::size_t end) {
+    // infinity); first is a multiple of four and block_bounds[0] holds the bounds of its block.
+    auto nearest = [&](const Lanes* block_bounds, std::size_t first, std::size_t end) {
         std::size_t at = first;
         float lowest = std::numeric_limits<float>::infinity();
         for (std::size_t block = first / kLanes; block * kLanes < end; ++block) {
-            const Lanes b = bounds(blocks[block]);
+            const Lanes b = block_bounds[block - first / kLanes];
             if (!any(b < splat(lowest))) continue;
             const std::size_t here = std::min(kLanes, end - block * kLanes);
             for (std::size_t k = 0; k < here; ++k) {
@@ -643,23 +667,34 @@ float VertexPath::closest_distance(glm::vec3 p) const {
         }
         return at;
     };
+    // The bounds of every group and of the chunks of the most promising one, each worked out once: the
+    // pick of where to start and the sweep after it both read them.
+    std::array<Lanes, kMaxGroupBlocks> group_bounds;
+    for (std::size_t block = 0; block * kLanes < group_count_; ++block)
+        group_bounds[block] = bounds(group_boxes_[block]);
+    std::array<Lanes, kGroupChunks / kLanes> start_chunk_bounds;
     // Every segment of a chunk, and every chunk of a group, lies inside its box, so a box farther than the
     // best so far holds nothing nearer: skipping it never changes the answer. Scanning the most promising
     // chunk of the most promising group first lets the bound rule out most of the rest.
-    const std::size_t start_group = nearest(group_boxes_, 0, group_count_);
-    const std::size_t start = nearest(chunk_boxes_, start_group * kGroupChunks,
-                                      std::min((start_group + 1) * kGroupChunks, chunk_count_));
+    const std::size_t start_group = nearest(group_bounds.data(), 0, group_count_);
+    const std::size_t start_first = start_group * kGroupChunks;
+    const std::size_t start_end = std::min(start_first + kGroupChunks, chunk_count_);
+    for (std::size_t block = start_first / kLanes; block * kLanes < start_end; ++block)
+        start_chunk_bounds[block - start_first / kLanes] = bounds(chunk_boxes_[block]);
+    const std::size_t start = nearest(start_chunk_bounds.data(), start_first, start_end);
     scan(start);
     for (std::size_t block = 0; block * kLanes < group_count_; ++block) {
-        const Lanes group_bounds = bounds(group_boxes_[block]);
-        if (!any(group_bounds * splat(kShrink) <= splat(best))) continue;
+        const Lanes these_bounds = group_bounds[block];
+        if (!any(these_bounds * splat(kShrink) <= splat(best))) continue;
         for (std::size_t k = 0; k < kLanes; ++k) {
             const std::size_t group = block * kLanes + k;
-            if (group >= group_count_ || beyond(group_bounds[k], best)) continue;
+            if (group >= group_count_ || beyond(these_bounds[k], best)) continue;
             const std::size_t first = group * kGroupChunks;
             const std::size_t end = std::min(first + kGroupChunks, chunk_count_);
             for (std::size_t chunk_block = first / kLanes; chunk_block * kLanes < end; ++chunk_block) {
-                const Lanes chunk_bounds = bounds(chunk_boxes_[chunk_block]);
+                const Lanes chunk_bounds = group == start_group
+                                               ? start_chunk_bounds[chunk_block - first / kLanes]
+                                               : bounds(chunk_boxes_[chunk_block]);
                 if (!any(chunk_bounds * splat(kShrink) <= splat(best))) continue;
                 for (std::size_t j = 0; j < kLanes; ++j) {
                     const std::size_t chunk = chunk_block * kLanes + j;
