@@ -61,6 +61,7 @@ Session::Session(const Options& options, std::uint64_t seed, SessionHooks hooks)
     engine_->set_presenting(hooks.presenting);
     if (hooks.presenting) engine_->service<CameraBrain>();
     auto& ads = engine_->service<AdSdk>();
+    ads_ = &ads;
     ads.configure(load_ad_settings(options.ad_config.empty() ? asset_dir() / "ads.json" : options.ad_config,
                                    engine_->log()));
     if (!folder_in_use_)
@@ -85,15 +86,16 @@ void Session::open_audio() {
 
 void Session::keep_controls_off_the_banner() {
     // The band is kept free whether or not a banner shows, so nothing moves when one loads.
-    const AdLayout ad = ad_layout(glm::vec2(engine_->screen_size()));
+    if (engine_->screen_size() == insets_screen_) return;
+    insets_screen_ = engine_->screen_size();
+    const AdLayout ad = ad_layout(glm::vec2(insets_screen_));
     engine_->service<EventSystem>().set_safe_insets({0.0f, 0.0f, ad.banner_max.y - ad.banner_min.y, 0.0f});
 }
 
 void Session::frame(float dt) {
     keep_controls_off_the_banner();
-    auto& ads = engine_->service<AdSdk>();
-    ads.real_frame(dt);
-    if (!ads.full_screen_ad_showing()) engine_->frame(dt);
+    ads_->real_frame(dt);
+    if (!ads_->full_screen_ad_showing()) engine_->frame(dt);
 }
 
 void Session::press_escape() {

@@ -27,6 +27,8 @@
 
 namespace fr {
 
+class AdSdk;
+
 // What a host provides: where the preferences and the analytics file live, how a link opens.
 struct SessionHooks {
     // The preference store's backend; empty: a file in --data-dir (else the default data folder).
@@ -70,12 +72,15 @@ public:
     UiHints ui_hints();
 
 private:
-    // The ad banner's band is a bottom safe area of the interface.
+    // The ad banner's band is a bottom safe area of the interface; worked out again only when the
+    // screen size differs from the one it was last worked out for.
     void keep_controls_off_the_banner();
 
     std::filesystem::path data_dir_;
     bool folder_in_use_ = false;
     std::unique_ptr<Engine> engine_;
+    AdSdk* ads_ = nullptr;  // the engine's ad service, made with it and living as long
+    glm::ivec2 insets_screen_{0, 0};  // the screen size the safe insets were set for; none yet
     bool audio_open_ = false;
 };
 

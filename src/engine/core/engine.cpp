@@ -36,6 +36,9 @@ Engine::~Engine() {
     }
     routines_.clear();
     service_by_slot_.clear();
+    input_steppers_.clear();
+    fixed_steppers_.clear();
+    late_steppers_.clear();
     services_.clear();
     service_by_slot_.clear();  // a service's destructor may have looked another one up
     log_.set_clock(nullptr);
@@ -53,14 +56,15 @@ void Engine::frame(float unscaled_dt) {
     time_ += delta_;
 
     apply_input();
-    for_each_service([&](EngineService& s) { s.input_step(); });
+    // By index: a service made by a hook joins the same round, as it would at the end of the full list.
+    for (std::size_t i = 0; i < input_steppers_.size(); ++i) input_steppers_[i]->input_step();
     flush_starts();
     run_fixed_steps();
     flush_starts();
     run_updates();
     run_routines();
     run_delayed_calls();
-    for_each_service([&](EngineService& s) { s.late_step(); });
+    for (std::size_t i = 0; i < late_steppers_.size(); ++i) late_steppers_[i]->late_step();
     flush_destroys();
     if (pending_scene_) {
         const int index = *pending_scene_;
@@ -111,7 +115,7 @@ void Engine::run_fixed_steps() {
         in_fixed_step_ = true;
         fixed_updaters_.walk([](Component* c) { c->fixed_update(); },
                              [](const Component* c) { return c->no_fixed_update_; });
-        for_each_service([&](EngineService& s) { s.fixed_step(fixed_step_); });
+        for (std::size_t i = 0; i < fixed_steppers_.size(); ++i) fixed_steppers_[i]->fixed_step(fixed_step_);
         in_fixed_step_ = false;
     }
     if (fixed_accumulator_ < 0) fixed_accumulator_ = 0;

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -295,6 +296,11 @@ private:
 
     std::vector<std::pair<std::type_index, std::unique_ptr<EngineService>>> services_;  // creation order
     mutable std::vector<EngineService*> service_by_slot_;  // see detail::service_slot
+    // The services whose type has a per-frame or per-step hook of its own, one list per hook in creation
+    // order, filled as services are made: a frame calls only these, not every service's empty base hook.
+    std::vector<EngineService*> input_steppers_;
+    std::vector<EngineService*> fixed_steppers_;
+    std::vector<EngineService*> late_steppers_;
 
     std::vector<SceneBuilder> scenes_;
     int scene_index_ = -1;
@@ -327,6 +333,13 @@ T& Engine::add_service() {
     auto owned = std::make_unique<T>(*this);
     T& ref = *owned;
     services_.emplace_back(std::type_index(typeid(T)), std::move(owned));
+    // A hook the type does not declare itself (or inherit from a class that does) is the empty base one.
+    if constexpr (!std::is_same_v<decltype(&T::input_step), void (EngineService::*)()>)
+        input_steppers_.push_back(&ref);
+    if constexpr (!std::is_same_v<decltype(&T::fixed_step), void (EngineService::*)(float)>)
+        fixed_steppers_.push_back(&ref);
+    if constexpr (!std::is_same_v<decltype(&T::late_step), void (EngineService::*)()>)
+        late_steppers_.push_back(&ref);
     return ref;
 }
 

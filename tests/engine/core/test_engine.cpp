@@ -392,6 +392,30 @@ TEST_F(EngineTest, FrameOrderIsFixed) {
     EXPECT_EQ(order, expected);
 }
 
+// A service's hooks reach it whether it declares them itself or takes them from a base of its own, in
+// creation order among the services; one without the hook is left out of that round.
+class InputLogger : public EngineService {
+public:
+    explicit InputLogger(Engine&) {}
+    std::vector<std::string>* out = nullptr;
+    std::string label = "base";
+    void input_step() override { out->push_back(label + " input"); }
+};
+class InheritedInputLogger : public InputLogger {
+public:
+    explicit InheritedInputLogger(Engine& e) : InputLogger(e) { label = "inherited"; }
+};
+
+TEST_F(EngineTest, ServiceHooksReachOwnAndInheritedOverridesInCreationOrder) {
+    std::vector<std::string> order;
+    engine.service<InheritedInputLogger>().out = &order;
+    engine.service<LateService>().out = &order;
+    engine.service<InputLogger>().out = &order;
+    engine.frame(0.02f);
+    const std::vector<std::string> expected = {"inherited input", "base input", "physics", "late"};
+    EXPECT_EQ(order, expected);
+}
+
 // Updates in execution order, then creation order, however the components were created.
 class Tick : public Component {
     FR_COMPONENT(Tick)
