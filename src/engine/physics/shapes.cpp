@@ -57,6 +57,17 @@ glm::vec3 to_local(const Box& box, glm::vec3 p) {
     return glm::conjugate(box.rotation) * (p - box.center);
 }
 
+// Whether a box's rotation is exactly the identity, as for most of a track's boxes. Turning a finite
+// vector by it only adds zeros, which can flip the sign of a zero coordinate and nothing else; the tests
+// that only answer yes or no (overlap, ray_hits) compare sizes and square their gaps, so they may take
+// the vector as it is. (A vector that is not finite would come out of the turn as NaNs.)
+bool unturned(const glm::quat& q) {
+    return q.w == 1.0f && q.x == 0.0f && q.y == 0.0f && q.z == 0.0f;
+}
+bool finite(glm::vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 float segment_distance2(glm::vec3 p, glm::vec3 a, glm::vec3 b) {
     const glm::vec3 q = closest_point_on_segment(p, a, b);
     const glm::vec3 d = p - q;
@@ -427,8 +438,12 @@ bool overlap(const Box& a, const Capsule& b) {
     // Most pairs the broad phase offers are plainly apart: in the box's frame the whole segment lies
     // beyond one face by more than the radius. The slack is far beyond any rounding of the exact test,
     // which works from the same local segment, so this never answers differently from it.
-    const glm::vec3 p = to_local(a, b.a);
-    const glm::vec3 d = glm::conjugate(a.rotation) * (b.b - b.a);
+    glm::vec3 p = b.a - a.center;
+    glm::vec3 d = b.b - b.a;
+    if (!unturned(a.rotation) || !finite(p) || !finite(d)) {
+        p = glm::conjugate(a.rotation) * p;
+        d = glm::conjugate(a.rotation) * d;
+    }
     const glm::vec3 h = a.half_extents;
     for (int i = 0; i < 3; ++i) {
         const float end = p[i] + d[i];
@@ -567,9 +582,13 @@ std::optional<RayHit> raycast(const Ray& ray, const Shape& s, float max_distance
 bool ray_hits(const Ray& ray, const Shape& s, float max_distance) {
     const Box* box = std::get_if<Box>(&s);
     if (!box) return raycast(ray, s, max_distance).has_value();
-    const glm::quat inv = glm::conjugate(box->rotation);
-    const glm::vec3 o = inv * (ray.origin - box->center);
-    const glm::vec3 d = inv * ray.direction;
+    glm::vec3 o = ray.origin - box->center;
+    glm::vec3 d = ray.direction;
+    if (!unturned(box->rotation) || !finite(o) || !finite(d)) {
+        const glm::quat inv = glm::conjugate(box->rotation);
+        o = inv * o;
+        d = inv * d;
+    }
     const glm::vec3 h = box->half_extents;
     float tmin = -kInfinity, tmax = kInfinity;
     int axis = -1;
