@@ -371,6 +371,29 @@ float closest_gap2_on_axis(float p, float d, float h) {
     return dist2_at(best_t);
 }
 
+// The axis a segment p + t d moves along when d is exactly zero on the two others (an upright capsule in
+// an unturned box's frame), or -1.
+int only_moving_axis(glm::vec3 d) {
+    if (d.y == 0.0f && d.z == 0.0f) return 0;
+    if (d.x == 0.0f && d.z == 0.0f) return 1;
+    if (d.x == 0.0f && d.y == 0.0f) return 2;
+    return -1;
+}
+
+// The squared gap at closest_local's point, to the bit, for a finite segment only_moving_axis() found.
+// On the fixed axes every point's gap is p's own, and those axes add nothing to closest_local's pieces or
+// steps, so its candidates are the moving axis's. The sum grows with that axis's term alone, so the
+// candidate with the least term gives the least sum: closest_gap2_on_axis's, plus the fixed gaps.
+float closest_gap2_moving_on(int axis, glm::vec3 p, glm::vec3 d, glm::vec3 h) {
+    glm::vec3 e2;
+    for (int i = 0; i < 3; ++i) {
+        const float e = p[i] - glm::clamp(p[i], -h[i], h[i]);
+        e2[i] = e * e;
+    }
+    e2[axis] = closest_gap2_on_axis(p[axis], d[axis], h[axis]);
+    return e2.x + e2.y + e2.z;  // as glm::dot adds them
+}
+
 SegmentBoxLocal closest_segment_box_local(glm::vec3 a, glm::vec3 b, const Box& box) {
     return closest_local(to_local(box, a), glm::conjugate(box.rotation) * (b - a), box.half_extents);
 }
@@ -454,6 +477,8 @@ bool overlap(const Box& a, const Capsule& b) {
     // A capsule standing on a floor tile: one axis decides.
     if (const int axis = only_open_axis(p, d, h); axis >= 0)
         return closest_gap2_on_axis(p[axis], d[axis], h[axis]) <= b.radius * b.radius;
+    if (const int axis = only_moving_axis(d); axis >= 0 && finite(p) && finite(d) && finite(h))
+        return closest_gap2_moving_on(axis, p, d, h) <= b.radius * b.radius;
     const SegmentBoxLocal l = closest_local(p, d, h);
     const glm::vec3 gap = l.on_segment - l.on_box;
     return glm::dot(gap, gap) <= b.radius * b.radius;
