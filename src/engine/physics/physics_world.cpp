@@ -442,25 +442,34 @@ void PhysicsWorld::update_pairs() {
                     return true;
                 });
             }
-            // Exactly what a query with `box` would find, in the same order.
-            candidates_.clear();
+            // The nearby proxies whose fat boxes meet `box` are exactly what a query with it would find, in
+            // the same order. No hook runs in this loop, so what is read of `a` holds throughout.
+            const bool a_trigger = a->isTrigger;
+            const std::uint64_t a_id = a->instance_id();
+            const Rigidbody* a_body = a->body_;
+            const int a_layer = a->layer();
+            const std::uint32_t a_row =
+                valid_layer(a_layer) ? layer_matrix_[static_cast<std::size_t>(a_layer)] : 0u;
             for (int proxy : e.nearby) {
-                if (tree_.fat_bounds(proxy).overlaps(box))
-                    candidates_.push_back(static_cast<int>(tree_.user(proxy)));
-            }
-            for (int j : candidates_) {
+                if (!tree_.fat_bounds(proxy).overlaps(box)) continue;
+                const int j = static_cast<int>(tree_.user(proxy));
                 if (j == k) continue;
                 const Entry& o = entries_[static_cast<std::size_t>(j)];
                 Collider* b = o.collider;
                 // Without a trigger on either side there is no pair: the cheapest test, so first.
-                if (!b || !(a->isTrigger || b->isTrigger) || !usable(b)) continue;
+                if (!b || !(a_trigger || b->isTrigger) || !usable(b)) continue;
                 // Two bodies' colliders meet from both sides; keep the meeting seen from the lower id.
-                if (b->body_ && (b->body_ == a->body_ || b->instance_id() < a->instance_id())) continue;
-                if (!layers_collide(a->layer(), b->layer()) || !physics::overlap(e.shape, o.shape)) continue;
-                Collider* first = const_cast<Collider*>(a);
-                Collider* second = b;
-                if (second->instance_id() < first->instance_id()) std::swap(first, second);
-                next_pairs_.push_back({first->instance_id(), second->instance_id(), first, second});
+                const std::uint64_t b_id = b->instance_id();
+                if (b->body_ && (b->body_ == a_body || b_id < a_id)) continue;
+                const int b_layer = b->layer();
+                if (!valid_layer(b_layer) || !((a_row >> b_layer) & 1u) ||
+                    !physics::overlap(e.shape, o.shape))
+                    continue;
+                if (b_id < a_id) {
+                    next_pairs_.push_back({b_id, a_id, b, const_cast<Collider*>(a)});
+                } else {
+                    next_pairs_.push_back({a_id, b_id, const_cast<Collider*>(a), b});
+                }
             }
         }
     }

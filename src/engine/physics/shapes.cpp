@@ -57,6 +57,17 @@ glm::vec3 to_local(const Box& box, glm::vec3 p) {
     return glm::conjugate(box.rotation) * (p - box.center);
 }
 
+// Whether a box's rotation is exactly the identity, as for most of a track's boxes. Turning a finite
+// vector by it only adds zeros, which can flip the sign of a zero coordinate and nothing else; the tests
+// that only answer yes or no (overlap, ray_hits) compare sizes and square their gaps, so they may take
+// the vector as it is. (A vector that is not finite would come out of the turn as NaNs.)
+bool unturned(const glm::quat& q) {
+    return q.w == 1.0f && q.x == 0.0f && q.y == 0.0f && q.z == 0.0f;
+}
+bool finite(glm::vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 float segment_distance2(glm::vec3 p, glm::vec3 a, glm::vec3 b) {
     const glm::vec3 q = closest_point_on_segment(p, a, b);
     const glm::vec3 d = p - q;
@@ -360,6 +371,29 @@ float closest_gap2_on_axis(float p, float d, float h) {
     return dist2_at(best_t);
 }
 
+// The axis a segment p + t d moves along when d is exactly zero on the two others (an upright capsule in
+// an unturned box's frame), or -1.
+int only_moving_axis(glm::vec3 d) {
+    if (d.y == 0.0f && d.z == 0.0f) return 0;
+    if (d.x == 0.0f && d.z == 0.0f) return 1;
+    if (d.x == 0.0f && d.y == 0.0f) return 2;
+    return -1;
+}
+
+// The squared gap at closest_local's point, to the bit, for a finite segment only_moving_axis() found.
+// On the fixed axes every point's gap is p's own, and those axes add nothing to closest_local's pieces or
+// steps, so its candidates are the moving axis's. The sum grows with that axis's term alone, so the
+// candidate with the least term gives the least sum: closest_gap2_on_axis's, plus the fixed gaps.
+float closest_gap2_moving_on(int axis, glm::vec3 p, glm::vec3 d, glm::vec3 h) {
+    glm::vec3 e2;
+    for (int i = 0; i < 3; ++i) {
+        const float e = p[i] - glm::clamp(p[i], -h[i], h[i]);
+        e2[i] = e * e;
+    }
+    e2[axis] = closest_gap2_on_axis(p[axis], d[axis], h[axis]);
+    return e2.x + e2.y + e2.z;  // as glm::dot adds them
+}
+
 SegmentBoxLocal closest_segment_box_local(glm::vec3 a, glm::vec3 b, const Box& box) {
     return closest_local(to_local(box, a), glm::conjugate(box.rotation) * (b - a), box.half_extents);
 }
@@ -427,8 +461,12 @@ bool overlap(const Box& a, const Capsule& b) {
     // Most pairs the broad phase offers are plainly apart: in the box's frame the whole segment lies
     // beyond one face by more than the radius. The slack is far beyond any rounding of the exact test,
     // which works from the same local segment, so this never answers differently from it.
-    const glm::vec3 p = to_local(a, b.a);
-    const glm::vec3 d = glm::conjugate(a.rotation) * (b.b - b.a);
+    glm::vec3 p = b.a - a.center;
+    glm::vec3 d = b.b - b.a;
+    if (!unturned(a.rotation) || !finite(p) || !finite(d)) {
+        p = glm::conjugate(a.rotation) * p;
+        d = glm::conjugate(a.rotation) * d;
+    }
     const glm::vec3 h = a.half_extents;
     for (int i = 0; i < 3; ++i) {
         const float end = p[i] + d[i];
@@ -439,6 +477,8 @@ bool overlap(const Box& a, const Capsule& b) {
     // A capsule standing on a floor tile: one axis decides.
     if (const int axis = only_open_axis(p, d, h); axis >= 0)
         return closest_gap2_on_axis(p[axis], d[axis], h[axis]) <= b.radius * b.radius;
+    if (const int axis = only_moving_axis(d); axis >= 0 && finite(p) && finite(d) && finite(h))
+        return closest_gap2_moving_on(axis, p, d, h) <= b.radius * b.radius;
     const SegmentBoxLocal l = closest_local(p, d, h);
     const glm::vec3 gap = l.on_segment - l.on_box;
     return glm::dot(gap, gap) <= b.radius * b.radius;
@@ -567,9 +607,13 @@ std::optional<RayHit> raycast(const Ray& ray, const Shape& s, float max_distance
 bool ray_hits(const Ray& ray, const Shape& s, float max_distance) {
     const Box* box = std::get_if<Box>(&s);
     if (!box) return raycast(ray, s, max_distance).has_value();
-    const glm::quat inv = glm::conjugate(box->rotation);
-    const glm::vec3 o = inv * (ray.origin - box->center);
-    const glm::vec3 d = inv * ray.direction;
+    glm::vec3 o = ray.origin - box->center;
+    glm::vec3 d = ray.direction;
+    if (!unturned(box->rotation) || !finite(o) || !finite(d)) {
+        const glm::quat inv = glm::conjugate(box->rotation);
+        o = inv * o;
+        d = inv * d;
+    }
     const glm::vec3 h = box->half_extents;
     float tmin = -kInfinity, tmax = kInfinity;
     int axis = -1;
