@@ -144,13 +144,14 @@ void end_ways(int first, int end, float dead_value, float row, float* __restrict
 // left, and so on. `dead` holds column c at c + 1, 1 where deadly and 0 where not. Everything is a float,
 // rows too (whole numbers, so their differences are exact), and products stand for choices, so the loop
 // vectorises when `Reach` is known; the same sums in the same order as cell by cell.
-template <int Reach, bool Ends>
+template <int Reach>
 void LanePlanner::value_cells(int from, int to, int reach, const RowCosts& k, const float* __restrict next,
                               const float* __restrict cost, const float* __restrict dead,
                               const float* __restrict reward, float* __restrict dead_below,
                               float* __restrict keep_clear, float* __restrict value) {
     if constexpr (Reach > 0) reach = Reach;
     const auto row = static_cast<float>(k.row);
+    const bool ends = k.ends;
     const float dead_value = k.dead_value;
     const auto clear_rows = static_cast<float>(k.clear_rows);
     const float clear_cost = k.clear_cost, clear_step = k.clear_step, side_cost = k.side_cost;
@@ -170,11 +171,7 @@ void LanePlanner::value_cells(int from, int to, int reach, const RowCosts& k, co
         keep_clear[col] = clear;
         const float v = reward[col] - clear + move;
         const bool deadly = dead[col + 1] != 0.0f;
-        if constexpr (Ends) {
-            value[col] = deadly ? dead_value : v;
-        } else {
-            value[col] = v;
-        }
+        value[col] = (ends && deadly) ? dead_value : v;
         dead_below[col] = deadly ? row : dead_below[col];
     }
 }
@@ -270,10 +267,7 @@ void LanePlanner::fill_rows(const LaneGrid& grid, std::uint8_t pressed, const La
             const auto mask = static_cast<std::uint8_t>(masks_[static_cast<std::size_t>(slot)]);
             float* dead_below = &next_dead_[static_cast<std::size_t>(slot) * width];
             float* value = &value_[index(row, slot, 0)];
-            constexpr int kMargin = Reach;  // 0: the reach as it is
-            for (int d = 1; d <= (kMargin > 0 ? kMargin : reach); ++d) {
-                value[-d] = value[cols - 1 + d] = kNoWay;  // the margins the row above reads
-            }
+            for (int d = 1; d <= reach; ++d) value[-d] = value[cols - 1 + d] = kNoWay;  // the row above's margins
             // Column c at dead[c + 1], nothing deadly past the edges: marked already unless switches
             // matter here.
             const float* dead = &row_dead_[kept * (width + 2)];
@@ -297,24 +291,12 @@ void LanePlanner::fill_rows(const LaneGrid& grid, std::uint8_t pressed, const La
             end_ways(std::max(from, to + 1), cols, dead_value, static_cast<float>(row), value, dead_below);
             // Cells that press nothing new go on with this slot: their best moves are found together.
             if (last_row) {  // nothing below it is worth anything
-                const float* zeros = after_last_.data();
-                if (ends) {
-                    value_cells<0, true>(from, to, 0, costs, zeros, cost, dead, reward, dead_below,
-                                         keep_clear, value);
-                } else {
-                    value_cells<0, false>(from, to, 0, costs, zeros, cost, dead, reward, dead_below,
-                                          keep_clear, value);
-                }
+                value_cells<0>(from, to, 0, costs, after_last_.data(), cost, dead, reward, dead_below, keep_clear,
+                               value);
                 continue;
             }
             const float* next = &value_[values_of(row + 1, slot)];
-            if (ends) {
-                value_cells<Reach, true>(from, to, reach, costs, next, cost, dead, reward, dead_below,
-                                         keep_clear, value);
-            } else {
-                value_cells<Reach, false>(from, to, reach, costs, next, cost, dead, reward, dead_below,
-                                          keep_clear, value);
-            }
+            value_cells<Reach>(from, to, reach, costs, next, cost, dead, reward, dead_below, keep_clear, value);
             if (row_triggers_[kept]) {
                 for (int col = 0; col < cols; ++col) {
                     const int after = slot_of_[mask | (cells[col].triggers & (kMasks - 1))];

@@ -118,10 +118,10 @@ private:
         float clear_cost, clear_step, side_cost;
     };
     void prepare_moves(const LanePlanSettings& settings);  // the tables of value_cells(), once a plan
-    template <int Reach, bool Ends>  // Ends: as RowCosts::ends, known when the loop is made
-    static void value_cells(int from, int to, int reach, const RowCosts& k, const float* next,
-                            const float* cost, const float* dead, const float* reward, float* dead_below,
-                            float* keep_clear, float* value);
+    template <int Reach>
+    static void value_cells(int from, int to, int reach, const RowCosts& k, const float* next, const float* cost,
+                            const float* dead, const float* reward, float* dead_below, float* keep_clear,
+                            float* value);
     void best_move_at(const float* next_value, int col, const LanePlanSettings& settings, float& best,
                       int& to) const;
     void trace(const LaneGrid& grid, int start, std::uint8_t pressed, const LanePlanSettings& settings,
