@@ -267,7 +267,10 @@ void LanePlanner::fill_rows(const LaneGrid& grid, std::uint8_t pressed, const La
             const auto mask = static_cast<std::uint8_t>(masks_[static_cast<std::size_t>(slot)]);
             float* dead_below = &next_dead_[static_cast<std::size_t>(slot) * width];
             float* value = &value_[index(row, slot, 0)];
-            for (int d = 1; d <= reach; ++d) value[-d] = value[cols - 1 + d] = kNoWay;  // the row above's margins
+            constexpr int kMargin = Reach;  // 0: the reach as it is
+            for (int d = 1; d <= (kMargin > 0 ? kMargin : reach); ++d) {
+                value[-d] = value[cols - 1 + d] = kNoWay;  // the margins the row above reads
+            }
             // Column c at dead[c + 1], nothing deadly past the edges: marked already unless switches
             // matter here.
             const float* dead = &row_dead_[kept * (width + 2)];
