@@ -20,11 +20,12 @@ void LaneGrid::reshape(int rows, int columns) {
 
 namespace {
 constexpr int kMasks = 1 << LaneGrid::kMaxSwitches;
+constexpr float kNoWay = -std::numeric_limits<float>::infinity();  // a move past the edges
 }  // namespace
 
 std::size_t LanePlanner::index(int row, int slot, int col) const {
-    return (static_cast<std::size_t>(row) * masks_.size() + static_cast<std::size_t>(slot)) * columns_ +
-           static_cast<std::size_t>(col);
+    return (static_cast<std::size_t>(row) * masks_.size() + static_cast<std::size_t>(slot)) * value_stride_ +
+           static_cast<std::size_t>(move_reach_ + col);
 }
 
 std::size_t LanePlanner::values_of(int row, int slot) const {
@@ -181,7 +182,7 @@ void LanePlanner::prepare_moves(const LanePlanSettings& settings) {
     const auto reach = static_cast<std::size_t>(move_reach_);
     move_cost_.assign(reach + 1, 0.0f);
     for (std::size_t d = 1; d <= reach; ++d) move_cost_[d] = settings.move_cost * static_cast<float>(d);
-    padded_next_.assign(static_cast<std::size_t>(cols) + 2 * reach, -std::numeric_limits<float>::infinity());
+    value_stride_ = static_cast<std::size_t>(cols) + 2 * reach;
     after_last_.assign(static_cast<std::size_t>(cols), 0.0f);
     switch (move_reach_) {
         case 0: fill_ = &LanePlanner::fill_rows<0>; break;
@@ -233,7 +234,6 @@ void LanePlanner::fill_rows(const LaneGrid& grid, std::uint8_t pressed, const La
     const float clear_step = clear_rows > 0 ? clear_cost / static_cast<float>(clear_rows) : 0.0f;
     const int reach = move_reach_;
     const float* cost = move_cost_.data();
-    float* next = padded_next_.data() + reach;  // the row below, between its margins
     float* keep_clear = keep_clear_.data();
     float* own = dead_.data();
     // Two slots whose switches differ only in ones that nothing from a row on depends on have the same
@@ -267,6 +267,10 @@ void LanePlanner::fill_rows(const LaneGrid& grid, std::uint8_t pressed, const La
             const auto mask = static_cast<std::uint8_t>(masks_[static_cast<std::size_t>(slot)]);
             float* dead_below = &next_dead_[static_cast<std::size_t>(slot) * width];
             float* value = &value_[index(row, slot, 0)];
+            constexpr int kMargin = Reach;  // 0: the reach as it is
+            for (int d = 1; d <= (kMargin > 0 ? kMargin : reach); ++d) {
+                value[-d] = value[cols - 1 + d] = kNoWay;  // the margins the row above reads
+            }
             // Column c at dead[c + 1], nothing deadly past the edges: marked already unless switches
             // matter here.
             const float* dead = &row_dead_[kept * (width + 2)];
@@ -294,7 +298,7 @@ void LanePlanner::fill_rows(const LaneGrid& grid, std::uint8_t pressed, const La
                                value);
                 continue;
             }
-            std::memcpy(next, &value_[values_of(row + 1, slot)], width * sizeof(float));
+            const float* next = &value_[values_of(row + 1, slot)];
             value_cells<Reach>(from, to, reach, costs, next, cost, dead, reward, dead_below, keep_clear, value);
             if (row_triggers_[kept]) {
                 for (int col = 0; col < cols; ++col) {
@@ -350,14 +354,13 @@ void LanePlanner::plan(const LaneGrid& grid, int start, std::uint8_t pressed,
     // slot; value[row][slot][col] is the best score from that cell on (the cell included). Filled from
     // the last row back, each row only for the slots it can be reached with.
     choose_slots(grid, pressed);
-    const std::size_t size =
-        static_cast<std::size_t>(rows) * masks_.size() * static_cast<std::size_t>(columns_);
+    prepare_moves(settings);
+    const std::size_t size = static_cast<std::size_t>(rows) * masks_.size() * value_stride_;
     if (value_.size() < size) value_.resize(size);  // never shrunk: growing again would clear it
     stands_for_.resize(static_cast<std::size_t>(rows) * masks_.size());
     const auto cols = static_cast<std::size_t>(columns_);
     dead_.resize(cols + 2);
     keep_clear_.resize(cols);
-    prepare_moves(settings);
     // The nearest deadly row below the one being filled, per slot and column (far away: none).
     next_dead_.assign(masks_.size() * cols, static_cast<float>(rows + settings.clear_rows + 1));
     (this->*fill_)(grid, pressed, settings);

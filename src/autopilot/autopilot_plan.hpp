@@ -147,7 +147,10 @@ private:
     std::vector<int> kept_place_;              // and the place (none: the smallest int)
     int kept_room_ = 0;
     int kept_columns_ = -1;
+    // Per row and slot, a row of values with `move_reach_` cells of minus infinity either side, so the row
+    // above reads it in place for its moves past the edges.
     std::vector<float> value_;
+    std::size_t value_stride_ = 0;
     // Per row and slot, the slot whose values it shares: slots whose switches differ only in ones that no
     // row from there on depends on score the same, so only the first of them is filled.
     std::vector<int> stands_for_;
@@ -156,10 +159,9 @@ private:
     // and what keeping clear costs.
     std::vector<float> dead_;
     std::vector<float> keep_clear_;
-    // fill_rows() for this plan's reach; and for value_cells(), the row below with room for the moves past
-    // its edges, the zeros below the last row, and each move's cost, by columns moved up to the reach.
+    // fill_rows() for this plan's reach; and for value_cells(), the zeros below the last row and each
+    // move's cost, by columns moved up to the reach.
     void (LanePlanner::*fill_)(const LaneGrid&, std::uint8_t, const LanePlanSettings&) = nullptr;
-    std::vector<float> padded_next_;
     std::vector<float> after_last_;
     std::vector<float> move_cost_;
     int move_reach_ = 0;
