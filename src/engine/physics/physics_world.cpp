@@ -63,9 +63,16 @@ void PhysicsWorld::warn_once(bool& flag, std::string_view text) {
 
 // ---------------------------------------------------------------- layers
 
+std::uint32_t PhysicsWorld::layer_row(int a) const {
+    return valid_layer(a) ? layer_matrix_[static_cast<std::size_t>(a)] : 0u;
+}
+
+bool PhysicsWorld::row_has(std::uint32_t row, int b) {
+    return valid_layer(b) && ((row >> b) & 1u);
+}
+
 bool PhysicsWorld::layers_collide(int a, int b) const {
-    if (!valid_layer(a) || !valid_layer(b)) return false;
-    return (layer_matrix_[static_cast<std::size_t>(a)] >> b) & 1u;
+    return row_has(layer_row(a), b);
 }
 
 void PhysicsWorld::set_layer_collision(int a, int b, bool collide) {
@@ -447,9 +454,7 @@ void PhysicsWorld::update_pairs() {
             const bool a_trigger = a->isTrigger;
             const std::uint64_t a_id = a->instance_id();
             const Rigidbody* a_body = a->body_;
-            const int a_layer = a->layer();
-            const std::uint32_t a_row =
-                valid_layer(a_layer) ? layer_matrix_[static_cast<std::size_t>(a_layer)] : 0u;
+            const std::uint32_t a_row = layer_row(a->layer());
             for (int proxy : e.nearby) {
                 if (!tree_.fat_bounds(proxy).overlaps(box)) continue;
                 const int j = static_cast<int>(tree_.user(proxy));
@@ -461,10 +466,7 @@ void PhysicsWorld::update_pairs() {
                 // Two bodies' colliders meet from both sides; keep the meeting seen from the lower id.
                 const std::uint64_t b_id = b->instance_id();
                 if (b->body_ && (b->body_ == a_body || b_id < a_id)) continue;
-                const int b_layer = b->layer();
-                if (!valid_layer(b_layer) || !((a_row >> b_layer) & 1u) ||
-                    !physics::overlap(e.shape, o.shape))
-                    continue;
+                if (!row_has(a_row, b->layer()) || !physics::overlap(e.shape, o.shape)) continue;
                 if (b_id < a_id) {
                     next_pairs_.push_back({b_id, a_id, b, const_cast<Collider*>(a)});
                 } else {

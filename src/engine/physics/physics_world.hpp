@@ -129,6 +129,9 @@ private:
     Rigidbody* find_body(const Collider& c) const;
     bool sync_entry(Entry& e);
     static Kind kind_of(const Collider& c);
+    // Layer a's row of the collision matrix (none for a layer out of range), and whether it holds b.
+    std::uint32_t layer_row(int a) const;
+    static bool row_has(std::uint32_t row, int b);
     bool settings_or_place_changed(const Entry& e) const;
     void sync_and_track(int index);
     void sync_moving(LayerMask mask, bool hit_triggers);
