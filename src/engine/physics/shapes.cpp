@@ -67,6 +67,14 @@ bool unturned(const glm::quat& q) {
 bool finite(glm::vec3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
+// An offset from a box's centre and a direction, turned into the box's frame for those yes-or-no tests;
+// an unturned box's taken as they are.
+void to_box_frame(const Box& box, glm::vec3& offset, glm::vec3& direction) {
+    if (unturned(box.rotation) && finite(offset) && finite(direction)) return;
+    const glm::quat inv = glm::conjugate(box.rotation);
+    offset = inv * offset;
+    direction = inv * direction;
+}
 
 float segment_distance2(glm::vec3 p, glm::vec3 a, glm::vec3 b) {
     const glm::vec3 q = closest_point_on_segment(p, a, b);
@@ -463,10 +471,7 @@ bool overlap(const Box& a, const Capsule& b) {
     // which works from the same local segment, so this never answers differently from it.
     glm::vec3 p = b.a - a.center;
     glm::vec3 d = b.b - b.a;
-    if (!unturned(a.rotation) || !finite(p) || !finite(d)) {
-        p = glm::conjugate(a.rotation) * p;
-        d = glm::conjugate(a.rotation) * d;
-    }
+    to_box_frame(a, p, d);
     const glm::vec3 h = a.half_extents;
     for (int i = 0; i < 3; ++i) {
         const float end = p[i] + d[i];
@@ -541,11 +546,14 @@ std::optional<RayHit> raycast(const Ray& ray, const Sphere& s, float max_distanc
     return RayHit{t, point, len > kNormalEpsilon ? out / len : -ray.direction};
 }
 
-std::optional<RayHit> raycast(const Ray& ray, const Box& s, float max_distance) {
-    const glm::quat inv = glm::conjugate(s.rotation);
-    const glm::vec3 o = inv * (ray.origin - s.center);
-    const glm::vec3 d = inv * ray.direction;
-    const glm::vec3 h = s.half_extents;
+namespace {
+// Where the ray o + t d, in a box's frame, enters [-h, h]: at tmin, through a face across `axis` (-1 when
+// it moves along no axis at all); nothing when it misses the box or the box lies behind its origin.
+struct BoxEntry {
+    float tmin;
+    int axis;
+};
+inline std::optional<BoxEntry> box_entry(glm::vec3 o, glm::vec3 d, glm::vec3 h) {
     float tmin = -kInfinity, tmax = kInfinity;
     int axis = -1;
     for (int i = 0; i < 3; ++i) {
@@ -560,11 +568,20 @@ std::optional<RayHit> raycast(const Ray& ray, const Box& s, float max_distance) 
         if (tmin > tmax) return std::nullopt;
     }
     if (tmax < 0) return std::nullopt;  // behind the origin
-    if (tmin <= 0 || axis < 0) return RayHit{0.0f, ray.origin, -ray.direction};
-    if (tmin > max_distance) return std::nullopt;
+    return BoxEntry{tmin, axis};
+}
+}  // namespace
+
+std::optional<RayHit> raycast(const Ray& ray, const Box& s, float max_distance) {
+    const glm::quat inv = glm::conjugate(s.rotation);
+    const glm::vec3 d = inv * ray.direction;
+    const std::optional<BoxEntry> entry = box_entry(inv * (ray.origin - s.center), d, s.half_extents);
+    if (!entry) return std::nullopt;
+    if (entry->tmin <= 0 || entry->axis < 0) return RayHit{0.0f, ray.origin, -ray.direction};
+    if (entry->tmin > max_distance) return std::nullopt;
     glm::vec3 n(0.0f);
-    n[axis] = d[axis] > 0 ? -1.0f : 1.0f;
-    return RayHit{tmin, ray.origin + ray.direction * tmin, s.rotation * n};
+    n[entry->axis] = d[entry->axis] > 0 ? -1.0f : 1.0f;
+    return RayHit{entry->tmin, ray.origin + ray.direction * entry->tmin, s.rotation * n};
 }
 
 std::optional<RayHit> raycast(const Ray& ray, const Capsule& s, float max_distance) {
@@ -603,33 +620,15 @@ std::optional<RayHit> raycast(const Ray& ray, const Shape& s, float max_distance
     return std::visit([&](const auto& x) { return raycast(ray, x, max_distance); }, s);
 }
 
-// The box's part of raycast(), step for step, up to the answer.
+// raycast()'s answer for a box without its point and normal, from the same entry test.
 bool ray_hits(const Ray& ray, const Shape& s, float max_distance) {
     const Box* box = std::get_if<Box>(&s);
     if (!box) return raycast(ray, s, max_distance).has_value();
     glm::vec3 o = ray.origin - box->center;
     glm::vec3 d = ray.direction;
-    if (!unturned(box->rotation) || !finite(o) || !finite(d)) {
-        const glm::quat inv = glm::conjugate(box->rotation);
-        o = inv * o;
-        d = inv * d;
-    }
-    const glm::vec3 h = box->half_extents;
-    float tmin = -kInfinity, tmax = kInfinity;
-    int axis = -1;
-    for (int i = 0; i < 3; ++i) {
-        if (std::abs(d[i]) <= kTiny) {
-            if (o[i] < -h[i] || o[i] > h[i]) return false;
-            continue;
-        }
-        float t1 = (-h[i] - o[i]) / d[i], t2 = (h[i] - o[i]) / d[i];
-        if (t1 > t2) std::swap(t1, t2);
-        if (t1 > tmin) tmin = t1, axis = i;
-        tmax = std::min(tmax, t2);
-        if (tmin > tmax) return false;
-    }
-    if (tmax < 0) return false;
-    return tmin <= 0 || axis < 0 || !(tmin > max_distance);
+    to_box_frame(*box, o, d);
+    const std::optional<BoxEntry> entry = box_entry(o, d, box->half_extents);
+    return entry && (entry->tmin <= 0 || entry->axis < 0 || !(entry->tmin > max_distance));
 }
 
 // ---------------------------------------------------------------- push-out
