@@ -437,7 +437,7 @@ void TrackSight::ahead(const SightWeights& weights, Ahead& out) {
     const auto width = static_cast<std::size_t>(columns_);
     floor_.resize(static_cast<std::size_t>(row_count_) * width);
     for (int i = 0; i < row_count_; ++i) std::memset(&floor_[static_cast<std::size_t>(i) * width], 0, width);
-    const float d_end = d0_ + static_cast<float>(row_count_ - 1) * settings_.row_step;
+    const float d_end = last_row_distance();
     // Floors first: erode_floors() then writes every cell whole, and the rest is added onto that.
     std::size_t in_reach = 0;
     for (Seen& seen : seen_) {
@@ -518,7 +518,7 @@ void TrackSight::rows_over(float near, float far, int& a, int& b) const {
 
 void TrackSight::number_switches(Ahead& out) {
     // Switches in reach get this stretch's bits, nearest first; solved ones count as pressed.
-    const float d_end = d0_ + static_cast<float>(row_count_ - 1) * settings_.row_step;
+    const float d_end = last_row_distance();
     bits_.clear();
     gate_bits_.clear();
     button_bits_.clear();

@@ -188,6 +188,9 @@ private:
     void erode_floors(LaneGrid& grid);
     void rows_over(float near, float far, int& first, int& last) const;  // the rows a stretch covers
     std::size_t rows_along(float near, float far) const;  // at most as many steps as a stretch covers
+    float last_row_distance() const {  // of the look's far row
+        return d0_ + static_cast<float>(row_count_ - 1) * settings_.row_step;
+    }
     template <class Key>
     static int bit_of(const std::vector<std::pair<const Key*, int>>& bits, const Key* key);  // 0: none
 
